@@ -1,0 +1,34 @@
+// The one pass over the tosser log: every toss entry goes to "qv.log", every
+// scan entry to "qvs.log", one per line, in log order; the counts of both are
+// what the later phases get. Constant memory, whatever the log's size.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "textio/file_table.h"
+
+namespace qvsum {
+
+inline constexpr std::string_view kTossListFile = "qv.log";
+inline constexpr std::string_view kScanListFile = "qvs.log";
+
+struct LogCounts {
+  std::uint64_t tossCount = 0;
+  std::uint64_t scanCount = 0;
+};
+
+class LineProgress {
+ public:
+  virtual ~LineProgress() = default;
+  // After each line is read, with the count of lines so far, before the
+  // line is looked at.
+  virtual void lineRead(std::uint64_t lineCount) = 0;
+};
+
+class LogPass {
+ public:
+  static LogCounts run(FileTable& files, std::string_view logName, LineProgress& progress);
+};
+
+}  // namespace qvsum

@@ -1,0 +1,25 @@
+#include "platform/end_requests.h"
+
+#include <signal.h>
+
+namespace qvsum {
+namespace {
+
+EndRequests* target = nullptr;
+
+extern "C" void recordEndRequest(int signalNumber) {
+  if (target != nullptr) target->record(signalNumber);
+}
+
+}  // namespace
+
+void installEndRequestHandlers(EndRequests& requests) {
+  target = &requests;
+  struct sigaction action = {};
+  action.sa_handler = recordEndRequest;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaction(signalNumber, &action, nullptr);
+}
+
+}  // namespace qvsum

@@ -1,0 +1,48 @@
+// The operating system's file services, behind one interface so that tests
+// can wrap them (see tests/faulty_os.h) and fail any call they choose.
+//
+// Every call that can fail returns a negative errno on failure; counts and
+// descriptors are returned as non-negative values. EINTR never reaches the
+// caller: the POSIX implementation asks again.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qvsum {
+
+struct FileStatus {
+  bool isDirectory = false;
+  std::uint64_t size = 0;
+};
+
+enum class OpenAccess { ReadOnly, WriteOnly, ReadWrite };
+
+class Os {
+ public:
+  virtual ~Os() = default;
+
+  // Opens an existing file; with `create`, makes it (mode 0666 less umask)
+  // when it does not exist. Returns the descriptor or -errno.
+  virtual std::int64_t open(const std::string& path, OpenAccess access, bool create) = 0;
+  // One read request; a short count is not an error. 0 at the end.
+  virtual std::int64_t read(int fd, void* buffer, std::size_t size) = 0;
+  // One write request; may write fewer bytes than asked.
+  virtual std::int64_t write(int fd, const void* buffer, std::size_t size) = 0;
+  // Moves to an absolute offset; returns it or -errno.
+  virtual std::int64_t seek(int fd, std::uint64_t offset) = 0;
+  virtual int truncate(int fd, std::uint64_t length) = 0;
+  virtual int close(int fd) = 0;
+  virtual int unlink(const std::string& path) = 0;
+  virtual int fileStatus(int fd, FileStatus& status) = 0;
+  // Follows symbolic links, as opening does.
+  virtual int pathStatus(const std::string& path, FileStatus& status) = 0;
+  // The names in a directory, "." and ".." left out.
+  virtual int listDirectory(const std::string& path, std::vector<std::string>& names) = 0;
+  // An exclusive advisory lock on an open descriptor; without `wait`,
+  // -EWOULDBLOCK when another process holds it.
+  virtual int lockExclusive(int fd, bool wait) = 0;
+};
+
+}  // namespace qvsum

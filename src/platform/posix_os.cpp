@@ -1,0 +1,114 @@
+#include "platform/posix_os.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace qvsum {
+namespace {
+
+std::int64_t failure() { return -static_cast<std::int64_t>(errno); }
+
+void fill(const struct stat& info, FileStatus& status) {
+  status.isDirectory = S_ISDIR(info.st_mode);
+  status.size = static_cast<std::uint64_t>(info.st_size);
+}
+
+}  // namespace
+
+std::int64_t PosixOs::open(const std::string& path, OpenAccess access, bool create) {
+  int flags = O_CLOEXEC | O_NOCTTY;
+  switch (access) {
+    case OpenAccess::ReadOnly: flags |= O_RDONLY; break;
+    case OpenAccess::WriteOnly: flags |= O_WRONLY; break;
+    case OpenAccess::ReadWrite: flags |= O_RDWR; break;
+  }
+  if (create) flags |= O_CREAT;
+  for (;;) {
+    int fd = ::open(path.c_str(), flags, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EINTR) return failure();
+  }
+}
+
+std::int64_t PosixOs::read(int fd, void* buffer, std::size_t size) {
+  for (;;) {
+    ssize_t count = ::read(fd, buffer, size);
+    if (count >= 0) return count;
+    if (errno != EINTR) return failure();
+  }
+}
+
+std::int64_t PosixOs::write(int fd, const void* buffer, std::size_t size) {
+  for (;;) {
+    ssize_t count = ::write(fd, buffer, size);
+    if (count >= 0) return count;
+    if (errno != EINTR) return failure();
+  }
+}
+
+std::int64_t PosixOs::seek(int fd, std::uint64_t offset) {
+  off_t result = ::lseek(fd, static_cast<off_t>(offset), SEEK_SET);
+  return result < 0 ? failure() : result;
+}
+
+int PosixOs::truncate(int fd, std::uint64_t length) {
+  for (;;) {
+    if (::ftruncate(fd, static_cast<off_t>(length)) == 0) return 0;
+    if (errno != EINTR) return -errno;
+  }
+}
+
+int PosixOs::close(int fd) {
+  // POSIX leaves the descriptor's state after EINTR unspecified; on Linux it
+  // is closed, so close is never asked twice.
+  if (::close(fd) == 0 || errno == EINTR) return 0;
+  return -errno;
+}
+
+int PosixOs::unlink(const std::string& path) {
+  return ::unlink(path.c_str()) == 0 ? 0 : -errno;
+}
+
+int PosixOs::fileStatus(int fd, FileStatus& status) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0) return -errno;
+  fill(info, status);
+  return 0;
+}
+
+int PosixOs::pathStatus(const std::string& path, FileStatus& status) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return -errno;
+  fill(info, status);
+  return 0;
+}
+
+int PosixOs::listDirectory(const std::string& path, std::vector<std::string>& names) {
+  DIR* directory = ::opendir(path.c_str());
+  if (directory == nullptr) return -errno;
+  names.clear();
+  errno = 0;
+  while (struct dirent* entry = ::readdir(directory)) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+      names.emplace_back(entry->d_name);
+    }
+  }
+  int error = errno;
+  ::closedir(directory);
+  return -error;
+}
+
+int PosixOs::lockExclusive(int fd, bool wait) {
+  for (;;) {
+    if (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) return 0;
+    if (errno != EINTR) return -errno;
+  }
+}
+
+}  // namespace qvsum

@@ -1,0 +1,23 @@
+// Os on POSIX system calls.
+#pragma once
+
+#include "platform/os.h"
+
+namespace qvsum {
+
+class PosixOs final : public Os {
+ public:
+  std::int64_t open(const std::string& path, OpenAccess access, bool create) override;
+  std::int64_t read(int fd, void* buffer, std::size_t size) override;
+  std::int64_t write(int fd, const void* buffer, std::size_t size) override;
+  std::int64_t seek(int fd, std::uint64_t offset) override;
+  int truncate(int fd, std::uint64_t length) override;
+  int close(int fd) override;
+  int unlink(const std::string& path) override;
+  int fileStatus(int fd, FileStatus& status) override;
+  int pathStatus(const std::string& path, FileStatus& status) override;
+  int listDirectory(const std::string& path, std::vector<std::string>& names) override;
+  int lockExclusive(int fd, bool wait) override;
+};
+
+}  // namespace qvsum

@@ -1,0 +1,35 @@
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/start_facts.h"
+
+namespace qvsum {
+
+bool PosixStartFacts::operatingSystemSupported() {
+  // POSIX.1-2001 is the oldest system the program is written for.
+  struct utsname name;
+  return uname(&name) == 0 && sysconf(_SC_VERSION) >= 200112L;
+}
+
+bool PosixStartFacts::startMemoryAvailable() {
+  void* block = std::malloc(kStartWorkingSet);
+  if (block == nullptr) return false;
+  std::memset(block, 0, kStartWorkingSet);  // make the pages real, not just promised
+  std::free(block);
+  return true;
+}
+
+void PosixStartFacts::writeStandardOutput(std::string_view text) {
+  while (!text.empty()) {
+    ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // nowhere to say it: the exit status still tells
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+}  // namespace qvsum

@@ -1,0 +1,141 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/terminal.h"
+
+namespace qvsum {
+namespace {
+
+constexpr char kHideCursor[] = "\x1b[?25l";
+constexpr char kGiveBack[] = "\x1b[0m\x1b[?25h";  // normal colours, cursor shown
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+
+// The state the signal handlers need; one terminal per process.
+int ttyFd = -1;
+struct termios savedSettings;
+volatile sig_atomic_t acquired = 0;
+volatile sig_atomic_t repaintRequested = 0;
+
+void writeAll(const char* bytes, std::size_t size) {  // async-signal-safe
+  while (size > 0) {
+    ssize_t written = ::write(ttyFd, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+void giveBack() {  // async-signal-safe
+  writeAll(kGiveBack, sizeof kGiveBack - 1);
+  tcsetattr(ttyFd, TCSADRAIN, &savedSettings);
+}
+
+void takeAgain() {  // async-signal-safe
+  struct termios quiet = savedSettings;
+  // No echo of typed keys, nor of "^C"; and Ctrl+C must not drop screen
+  // output already queued (the program discards typed-ahead keys itself).
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL);
+  quiet.c_lflag |= NOFLSH;
+  tcsetattr(ttyFd, TCSADRAIN, &quiet);
+  writeAll(kHideCursor, sizeof kHideCursor - 1);
+}
+
+extern "C" void onCrash(int signalNumber) {
+  if (acquired) giveBack();
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
+void installStopHandler();
+
+extern "C" void onStop(int) {
+  int savedErrno = errno;
+  if (acquired) giveBack();
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);  // the process stops here until it is continued
+  installStopHandler();
+  if (acquired) {
+    takeAgain();
+    repaintRequested = 1;
+  }
+  errno = savedErrno;
+}
+
+void installStopHandler() {
+  struct sigaction action = {};
+  action.sa_handler = onStop;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &action, nullptr);
+}
+
+void installCrashHandlers() {
+  struct sigaction action = {};
+  action.sa_handler = onCrash;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND | SA_NODEFER;
+  for (int signalNumber : kCrashSignals) sigaction(signalNumber, &action, nullptr);
+}
+
+}  // namespace
+
+PosixTerminal::PosixTerminal() {
+  fd_ = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd_ >= 0 && tcgetattr(fd_, &savedSettings) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  ttyFd = fd_;
+}
+
+PosixTerminal::~PosixTerminal() {
+  if (fd_ < 0) return;
+  if (acquired) release(false);
+  ::close(fd_);
+  ttyFd = -1;
+}
+
+ScreenSize PosixTerminal::size() {
+  struct winsize window = {};
+  if (fd_ < 0 || ioctl(fd_, TIOCGWINSZ, &window) != 0) return {};
+  return {window.ws_row, window.ws_col};
+}
+
+void PosixTerminal::acquire() {
+  if (fd_ < 0 || acquired) return;
+  installCrashHandlers();
+  installStopHandler();
+  takeAgain();
+  acquired = 1;
+}
+
+void PosixTerminal::write(std::string_view bytes) {
+  if (fd_ >= 0) writeAll(bytes.data(), bytes.size());
+}
+
+void PosixTerminal::release(bool discardTypeAhead) {
+  if (fd_ < 0) return;
+  if (discardTypeAhead) tcflush(fd_, TCIFLUSH);
+  if (!acquired) return;
+  acquired = 0;
+  giveBack();
+}
+
+bool PosixTerminal::takeRepaintRequest() {
+  if (!repaintRequested) return false;
+  repaintRequested = 0;
+  return true;
+}
+
+}  // namespace qvsum

@@ -1,0 +1,50 @@
+// The controlling terminal the screen is mirrored to. Absent (headless) when
+// the process has none: the screen model then works alone.
+#pragma once
+
+#include <string_view>
+
+namespace qvsum {
+
+struct ScreenSize {
+  int rows = 0;     // 0 when the terminal does not say
+  int columns = 0;
+};
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  virtual bool present() const = 0;
+  virtual ScreenSize size() = 0;
+  // Takes the terminal for the run: echo off, cursor hidden, and given back
+  // by itself on a crash signal or around a stop (Ctrl+Z).
+  virtual void acquire() = 0;
+  // Output errors are ignored: a terminal that went away does not stop a run.
+  virtual void write(std::string_view bytes) = 0;
+  // Colours reset, cursor shown, settings restored; with `discardTypeAhead`
+  // the keys typed and not yet read are thrown away.
+  virtual void release(bool discardTypeAhead) = 0;
+  // True once after the process was stopped and continued: the screen must
+  // be painted again in full.
+  virtual bool takeRepaintRequest() = 0;
+};
+
+class PosixTerminal final : public Terminal {
+ public:
+  PosixTerminal();  // opens /dev/tty, or stays headless
+  ~PosixTerminal() override;
+  PosixTerminal(const PosixTerminal&) = delete;
+  PosixTerminal& operator=(const PosixTerminal&) = delete;
+
+  bool present() const override { return fd_ >= 0; }
+  ScreenSize size() override;
+  void acquire() override;
+  void write(std::string_view bytes) override;
+  void release(bool discardTypeAhead) override;
+  bool takeRepaintRequest() override;
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace qvsum

@@ -1,0 +1,168 @@
+#include "report/area_list.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "textio/error_numbers.h"
+#include "textio/fatal_error.h"
+
+namespace qvsum {
+namespace {
+
+constexpr int kListFile = 1;
+// Distinct names held in the index before the list gives up on merging:
+// beyond this, and beyond one an eight entries, merging costs more memory
+// than it saves.
+constexpr std::uint64_t kMergeAllowance = 1 << 16;
+
+std::uint64_t hashName(std::string_view name) {
+  std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ name.size();
+  const char* bytes = name.data();
+  std::size_t size = name.size();
+  while (size >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 32;
+    bytes += 8;
+    size -= 8;
+  }
+  std::uint64_t tail = 0;
+  std::memcpy(&tail, bytes, size);
+  hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ull;
+  return hash ^ (hash >> 29);
+}
+
+std::string_view areaName(ListKind kind, std::string_view entry) {
+  if (kind == ListKind::Scan) {
+    std::size_t dot = entry.find('.');
+    if (dot != std::string_view::npos) entry = entry.substr(0, dot);
+  }
+  return entry;
+}
+
+}  // namespace
+
+bool AreaList::load(ListKind kind, std::uint64_t count) {
+  kind_ = kind;
+  expected_ = count;
+  std::string_view listFile = filesOf(kind).listFile;
+  files_.open(kListFile, listFile, OpenMode::Measure, Location::ListMeasureOpen);
+  std::uint64_t length = files_.length(kListFile, Location::ListLength);
+  files_.close(kListFile, Location::ListMeasureClose);
+  if (length == 0) {
+    removeFile(files_.os(), listFile, Location::ListRemoveEmpty);
+    return false;
+  }
+  files_.open(kListFile, listFile, OpenMode::Read, Location::ListReadOpen);
+  TextFile& list = files_.file(kListFile, Location::ListReadLine);
+  try {
+    for (std::uint64_t i = 0; i < count; ++i) add(areaName(kind, list.readLine(Location::ListReadLine)));
+  } catch (const std::bad_alloc&) {
+    fatalError(error::kOutOfMemory, Location::ListOutOfMemory);
+  }
+  files_.close(kListFile, Location::ListReadClose);
+  return true;
+}
+
+void AreaList::add(std::string_view name) {
+  if (everyEntry_) {
+    entries_.push_back(arena_.add(name));
+    return;
+  }
+  if (index_.empty()) growIndex();
+  std::uint64_t hash = hashName(name);
+  std::uint64_t tag = hash & 0xFFFFFFFF00000000ull;
+  std::size_t mask = index_.size() - 1;
+  for (std::size_t slot = static_cast<std::size_t>(hash) & mask;; slot = (slot + 1) & mask) {
+    std::uint64_t held = index_[slot];
+    if (held == 0) break;
+    if ((held & 0xFFFFFFFF00000000ull) == tag) {
+      Distinct& known = distinct_[static_cast<std::size_t>((held & 0xFFFFFFFFu) - 1)];
+      if (arena_.get(known.ref) == name) {
+        ++known.entries;
+        return;
+      }
+    }
+  }
+  addDistinct(name, hash);
+}
+
+void AreaList::addDistinct(std::string_view name, std::uint64_t hash) {
+  if (distinct_.size() >= kMergeAllowance + expected_ / 8) {
+    keepEveryEntry();
+    entries_.push_back(arena_.add(name));
+    return;
+  }
+  distinct_.push_back({arena_.add(name), 1});
+  if (2 * distinct_.size() > index_.size()) {
+    growIndex();
+    return;  // the new index holds it already
+  }
+  std::size_t mask = index_.size() - 1;
+  std::size_t slot = static_cast<std::size_t>(hash) & mask;
+  while (index_[slot] != 0) slot = (slot + 1) & mask;
+  index_[slot] = (hash & 0xFFFFFFFF00000000ull) | distinct_.size();
+}
+
+void AreaList::growIndex() {
+  std::vector<std::uint64_t> bigger(std::max<std::size_t>(64, 2 * index_.size()), 0);
+  std::size_t mask = bigger.size() - 1;
+  for (std::size_t i = 0; i < distinct_.size(); ++i) {
+    std::uint64_t hash = hashName(arena_.get(distinct_[i].ref));
+    std::size_t slot = static_cast<std::size_t>(hash) & mask;
+    while (bigger[slot] != 0) slot = (slot + 1) & mask;
+    bigger[slot] = (hash & 0xFFFFFFFF00000000ull) | (i + 1);
+  }
+  index_.swap(bigger);
+}
+
+void AreaList::keepEveryEntry() {
+  entries_.reserve(static_cast<std::size_t>(expected_));
+  for (const Distinct& name : distinct_) entries_.insert(entries_.end(), name.entries, name.ref);
+  std::vector<Distinct>().swap(distinct_);
+  std::vector<std::uint64_t>().swap(index_);
+  everyEntry_ = true;
+}
+
+void AreaList::sort() {
+  auto before = [this](NameArena::Ref left, NameArena::Ref right) {
+    return arena_.get(left) < arena_.get(right);  // unsigned bytes, shorter first
+  };
+  if (everyEntry_) {
+    std::sort(entries_.begin(), entries_.end(), before);
+  } else {
+    std::sort(distinct_.begin(), distinct_.end(),
+              [&before](const Distinct& left, const Distinct& right) { return before(left.ref, right.ref); });
+  }
+}
+
+void AreaList::writeSorted() {
+  files_.open(kListFile, filesOf(kind_).sortedFile, OpenMode::Write, Location::SortedOpen);
+  TextFile& sorted = files_.file(kListFile, Location::SortedWrite);
+  auto writeName = [&sorted](std::string_view name) {
+    sorted.write(name, Location::SortedWrite);
+    sorted.endLine(Location::SortedEndLine);
+  };
+  if (everyEntry_) {
+    for (NameArena::Ref ref : entries_) writeName(arena_.get(ref));
+  } else {
+    for (const Distinct& name : distinct_) {
+      for (std::uint64_t i = 0; i < name.entries; ++i) writeName(arena_.get(name.ref));
+    }
+  }
+  files_.close(kListFile, Location::SortedClose);
+}
+
+std::vector<std::string> AreaList::names() const {
+  std::vector<std::string> result;
+  if (everyEntry_) {
+    for (NameArena::Ref ref : entries_) result.emplace_back(arena_.get(ref));
+  } else {
+    for (const Distinct& name : distinct_) result.insert(result.end(), name.entries, std::string(arena_.get(name.ref)));
+  }
+  return result;
+}
+
+}  // namespace qvsum

@@ -1,0 +1,60 @@
+// One kind's entries in memory: loaded from its list file (scan entries cut
+// at their first "."), sorted in unsigned byte order, written to the sorted
+// file. Only one list exists at a time.
+//
+// Logs repeat few area names millions of times, so equal names are stored
+// once with their number of entries; the sorted file still gets one line
+// per entry. When most names turn out distinct, the list keeps one
+// reference per entry instead, so its memory stays within the names' own
+// bytes plus 16 bytes a name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/list_kind.h"
+#include "report/name_arena.h"
+#include "textio/file_table.h"
+
+namespace qvsum {
+
+class AreaList {
+ public:
+  explicit AreaList(FileTable& files) : files_(files) {}
+
+  // False (and the list file deleted) when the list file is empty. Reads
+  // exactly `count` lines; fewer in the file end the run with error 62.
+  bool load(ListKind kind, std::uint64_t count);
+  void sort();
+  void writeSorted();
+
+  // The names in their present order, one per entry.
+  std::vector<std::string> names() const;
+
+ private:
+  struct Distinct {
+    NameArena::Ref ref;
+    std::uint64_t entries;
+  };
+
+  void add(std::string_view name);
+  void addDistinct(std::string_view name, std::uint64_t hash);
+  void growIndex();
+  void keepEveryEntry();
+
+  FileTable& files_;
+  ListKind kind_ = ListKind::Toss;
+  std::uint64_t expected_ = 0;
+  NameArena arena_;
+  // While names repeat: each distinct name once, found through `index_`
+  // (hash tag in the upper half, position in `distinct_` + 1 below; 0 free).
+  std::vector<Distinct> distinct_;
+  std::vector<std::uint64_t> index_;
+  // Once they do not: a reference per entry.
+  bool everyEntry_ = false;
+  std::vector<NameArena::Ref> entries_;
+};
+
+}  // namespace qvsum

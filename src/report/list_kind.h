@@ -1,0 +1,27 @@
+// The two kinds of entry and everything that differs between them.
+#pragma once
+
+#include <string_view>
+
+#include "logpass/log_pass.h"
+
+namespace qvsum {
+
+enum class ListKind { Toss, Scan };
+
+struct KindFiles {
+  std::string_view listFile;
+  std::string_view sortedFile;
+  std::string_view title;
+  std::string_view totalLabel;
+};
+
+inline const KindFiles& filesOf(ListKind kind) {
+  static constexpr KindFiles kToss = {kTossListFile, "qv.tmp", "Message Areas Tossed",
+                                      "Total Messages Tossed:"};
+  static constexpr KindFiles kScan = {kScanListFile, "qvs.tmp", "Message Areas Scanned",
+                                      "Total Messages Scanned:"};
+  return kind == ListKind::Toss ? kToss : kScan;
+}
+
+}  // namespace qvsum

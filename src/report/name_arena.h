@@ -1,0 +1,36 @@
+// Storage for the area names of a list: bytes in large chunks that never
+// move, each name known by an 8-byte reference (offset and length).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace qvsum {
+
+class NameArena {
+ public:
+  using Ref = std::uint64_t;
+
+  // May throw std::bad_alloc. Names are at most 65,535 bytes.
+  Ref add(std::string_view name);
+  std::string_view get(Ref ref) const {
+    std::uint64_t offset = ref >> kLengthBits;
+    const char* chunk = chunks_[static_cast<std::size_t>(offset >> kChunkBits)].get();
+    return {chunk + (offset & (kChunkSize - 1)), static_cast<std::size_t>(ref & kLengthMask)};
+  }
+  std::size_t chunkCount() const { return chunks_.size(); }
+
+ private:
+  static constexpr int kLengthBits = 16;
+  static constexpr std::uint64_t kLengthMask = (1u << kLengthBits) - 1;
+  static constexpr int kChunkBits = 20;
+  static constexpr std::size_t kChunkSize = std::size_t{1} << kChunkBits;
+
+  std::vector<std::unique_ptr<char[]>> chunks_;
+  std::size_t used_ = kChunkSize;  // of the last chunk
+};
+
+}  // namespace qvsum

@@ -1,0 +1,90 @@
+#include "report/report_writer.h"
+
+#include <string>
+
+#include "textio/format.h"
+#include "textio/program_identity.h"
+
+namespace qvsum {
+namespace {
+
+constexpr int kSortedFile = 1;
+constexpr int kReport = 2;
+constexpr int kNameColumn = 10;
+constexpr int kCountColumn = 45;
+
+}  // namespace
+
+void ReportWriter::writeBlock(ListKind kind) {
+  const KindFiles& texts = filesOf(kind);
+  bool scan = kind == ListKind::Scan;
+
+  // The first line is read on its own, then again as the counting pass's
+  // first line, where it starts the first run.
+  files_.open(kSortedFile, texts.sortedFile, OpenMode::Read, Location::PrimingOpen);
+  std::string previous(files_.readLine(kSortedFile, Location::PrimingReadLine));
+  files_.close(kSortedFile, Location::PrimingClose);
+  files_.open(kSortedFile, texts.sortedFile, OpenMode::Read, Location::CountingOpen);
+  files_.open(kReport, kReportFile, OpenMode::Append, Location::ReportOpen);
+
+  LocalTime now = clock_.localTime();
+  std::string header = " ----- ";
+  header += kProgramName;
+  header += " v";
+  header += kProgramVersion;
+  header += " report for ";
+  header += dateText(now);
+  header += " at ";
+  header += timeText(now);
+  files_.write(kReport, header, Location::HeaderWrite);
+  files_.endLine(kReport, Location::HeaderEnd);
+  files_.endLine(kReport, Location::HeaderGapEnd);
+  tabTo(files_, kReport, kNameColumn, Location::TitleTab);
+  files_.write(kReport, texts.title, Location::TitleWrite);
+  files_.endLine(kReport, Location::TitleEnd);
+  files_.endLine(kReport, Location::TitleGapEnd);
+
+  // Scan lines count one less: an area scanned once shows 0.
+  std::int64_t adjust = scan ? -1 : 0;
+  std::int64_t run = 0;
+  std::int64_t total = 0;
+  TextFile& sorted = files_.file(kSortedFile, Location::CountingReadLine);
+  while (!sorted.atEnd(Location::CountingAtEnd)) {
+    std::string_view line = sorted.readLine(Location::CountingReadLine);
+    if (line == previous) {
+      ++run;
+    } else {
+      writeAreaLine(previous, run + adjust);
+      if (scan) total += run + adjust;
+      run = 1;
+      previous.assign(line);
+    }
+    if (!scan) ++total;
+  }
+  writeAreaLine(previous, run + adjust);
+  if (scan) total += run + adjust;
+
+  tabTo(files_, kReport, kCountColumn, Location::UnderlineTab);
+  files_.write(kReport, "----", Location::UnderlineWrite);
+  files_.endLine(kReport, Location::UnderlineEnd);
+  tabTo(files_, kReport, kNameColumn, Location::TotalLabelTab);
+  files_.write(kReport, texts.totalLabel, Location::TotalLabelWrite);
+  tabTo(files_, kReport, kCountColumn, Location::TotalCountTab);
+  files_.write(kReport, formatCount(total), Location::TotalCountWrite);
+  files_.endLine(kReport, Location::TotalEnd);
+  files_.endLine(kReport, Location::BlockGapEnd);
+
+  files_.closeAll(Location::BlockCloseAll);
+  removeFile(files_.os(), texts.listFile, Location::BlockRemoveList);
+  removeFile(files_.os(), texts.sortedFile, Location::BlockRemoveSorted);
+}
+
+void ReportWriter::writeAreaLine(std::string_view name, std::int64_t value) {
+  tabTo(files_, kReport, kNameColumn, Location::AreaNameTab);
+  files_.write(kReport, name, Location::AreaNameWrite);
+  tabTo(files_, kReport, kCountColumn, Location::AreaCountTab);
+  files_.write(kReport, formatCount(value), Location::AreaCountWrite);
+  files_.endLine(kReport, Location::AreaEnd);
+}
+
+}  // namespace qvsum

@@ -1,0 +1,22 @@
+#include "run/log_name.h"
+
+#include "textio/upper_case.h"
+
+namespace qvsum {
+
+std::string logNameFrom(std::string_view commandTail) {
+  std::size_t start = commandTail.find_first_not_of(' ');
+  if (start == std::string_view::npos) return std::string(kDefaultLogName);
+  return toUpperCase(commandTail.substr(start));
+}
+
+std::string commandTailFrom(int argumentCount, const char* const* arguments) {
+  std::string tail;
+  for (int i = 1; i < argumentCount; ++i) {
+    if (i > 1) tail += ' ';
+    tail += arguments[i];
+  }
+  return tail;
+}
+
+}  // namespace qvsum

@@ -1,0 +1,53 @@
+#include "run/progress_display.h"
+
+#include "textio/format.h"
+
+namespace qvsum {
+namespace {
+
+constexpr int kFieldRow = 4;
+constexpr int kFieldColumn = 22;
+constexpr std::uint64_t kPaintCheckMask = 1023;  // look at the clock every 1,024 lines
+
+// The first count above `count` whose field is wider.
+std::uint64_t nextWidthChange(std::uint64_t count) {
+  std::uint64_t limit = 10'000;
+  while (limit <= count && limit <= UINT64_MAX / 10) limit *= 10;
+  return limit > count ? limit : UINT64_MAX;
+}
+
+}  // namespace
+
+void ProgressDisplay::lineRead(std::uint64_t lineCount) {
+  latest_ = lineCount;
+  if (steady_ && lineCount < nextWidthChange_ && !console_.endRequestPending()) {
+    if ((lineCount & kPaintCheckMask) == 0) {
+      sync();
+      console_.refreshIfDue();
+    }
+    return;
+  }
+  sync();
+  show(lineCount, true);
+}
+
+void ProgressDisplay::sync() {
+  if (latest_ != shown_ && steady_) show(latest_, false);
+}
+
+void ProgressDisplay::show(std::uint64_t lineCount, bool checked) {
+  std::uint64_t scrolls = console_.scrollCount();
+  console_.moveTo(kFieldRow, kFieldColumn, Location::ProgressField);
+  CountField field(static_cast<std::int64_t>(lineCount));
+  if (checked) {
+    console_.print(field);
+  } else {
+    console_.printUnchecked(field);  // it was due before any request came
+  }
+  console_.newLine();
+  shown_ = lineCount;
+  nextWidthChange_ = nextWidthChange(lineCount);
+  steady_ = console_.scrollCount() == scrolls;
+}
+
+}  // namespace qvsum

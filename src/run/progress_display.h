@@ -1,0 +1,37 @@
+// The running line count on row 4, from column 22, rewritten after every
+// line read.
+//
+// Rewriting the field in place over and over leaves the screen as writing
+// only the latest count would, as long as the field keeps its width and
+// nothing scrolls. So between widths the count is held back and put on the
+// screen model when someone may look: at a paint, before anything else is
+// shown, and at the end. An end request is still acted upon at the very
+// line it would have been.
+#pragma once
+
+#include <cstdint>
+
+#include "logpass/log_pass.h"
+#include "textio/console.h"
+
+namespace qvsum {
+
+class ProgressDisplay final : public LineProgress {
+ public:
+  explicit ProgressDisplay(Console& console) : console_(console) {}
+
+  void lineRead(std::uint64_t lineCount) override;
+  // Puts a held-back count on the screen model.
+  void sync();
+
+ private:
+  void show(std::uint64_t lineCount, bool checked);
+
+  Console& console_;
+  std::uint64_t shown_ = 0;
+  std::uint64_t latest_ = 0;
+  std::uint64_t nextWidthChange_ = 0;
+  bool steady_ = false;  // the last showing scrolled nothing
+};
+
+}  // namespace qvsum

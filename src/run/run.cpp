@@ -1,0 +1,138 @@
+#include "run/run.h"
+
+#include <cerrno>
+#include <new>
+
+#include "run/kind_phases.h"
+#include "run/log_name.h"
+#include "textio/error_numbers.h"
+#include "textio/fatal_error.h"
+#include "textio/pause.h"
+#include "textio/program_identity.h"
+
+namespace qvsum {
+namespace {
+
+constexpr std::string_view kLogLabel = "Reading Quorvex Log: ";
+constexpr int kLabelRow = 4;
+constexpr std::int64_t kLockPollNanos = 50'000'000;
+
+}  // namespace
+
+Run::Run(Platform& platform, TextFileOptions fileOptions)
+    : platform_(platform), files_(platform.os, fileOptions) {}
+
+RunOutcome Run::execute(std::string_view commandTail) {
+  StartFacts& start = platform_.startFacts;
+  if (!start.operatingSystemSupported()) {
+    start.writeStandardOutput("No DOS 2.0+");
+    return {RunEnd::Refused};
+  }
+  if (!start.startMemoryAvailable()) {
+    start.writeStandardOutput("Program too big");
+    return {RunEnd::Refused};
+  }
+  Terminal& terminal = platform_.terminal;
+  if (platform_.endRequests.pending()) {  // recorded before the run: nothing is shown
+    int signalNumber = platform_.endRequests.take();
+    terminal.release(true);
+    return {RunEnd::EndRequested, 0, signalNumber};
+  }
+
+  console_.emplace(terminal.size(), platform_.endRequests, platform_.clock, terminal);
+  progress_.emplace(*console_);
+  terminal.acquire();
+  RunOutcome outcome;
+  bool discardTypeAhead = false;
+  try {
+    try {
+      std::string logName = logNameFrom(commandTail);
+      banner();
+      lockFolder();
+      LogCounts counts = LogPass::run(files_, logName, *progress_);
+      progress_->sync();
+      PhaseActions actions{[this](std::string_view text) { showLine(text); },
+                           [this](Location location) { pause(location); }};
+      runKindPhases(files_, platform_.clock, actions, counts);
+      closing();
+    } catch (const std::bad_alloc&) {
+      fatalError(error::kOutOfMemory, Location::RunOutOfMemory);
+    }
+  } catch (const FatalError& failure) {
+    progress_->sync();
+    console_->showFatalReport(failure.errorNumber, failure.location);
+    outcome = {RunEnd::FatalError, failure.errorNumber};
+  } catch (const EndRequested&) {
+    progress_->sync();
+    outcome = {RunEnd::EndRequested, 0, platform_.endRequests.take()};
+    discardTypeAhead = true;
+  }
+  files_.closeAllQuietly();
+  if (folderLock_ >= 0) platform_.os.close(folderLock_);
+  folderLock_ = -1;
+  console_->showCursor();
+  console_->refresh();
+  terminal.release(discardTypeAhead);
+  return outcome;
+}
+
+void Run::showLine(std::string_view text) {
+  console_->print(text);
+  console_->newLine();
+}
+
+void Run::pause(Location location) { qvsum::pause(1, platform_.clock, *console_, location); }
+
+void Run::banner() {
+  console_->clear();
+  console_->moveTo(1, 1, Location::BannerHome);
+  console_->print(kProgramName);
+  console_->print(" v");
+  console_->print(kProgramVersion);
+  console_->newLine();
+  showLine(kNoticeLine);
+  console_->moveTo(kLabelRow, 1, Location::BannerLabel);
+  showLine(kLogLabel);
+}
+
+void Run::closing() {
+  pause(Location::ClosingFirstPause);
+  showLine("All done!");
+  console_->print("Thanks for using ");
+  console_->print(kProgramName);
+  console_->newLine();
+  pause(Location::ClosingLastPause);
+}
+
+// Two runs in one folder would overwrite each other's list and sorted
+// files: a run waits for the folder until the one before it has ended. The
+// lock is advisory and best effort; where the folder cannot be locked the
+// run goes on without it.
+void Run::lockFolder() {
+  std::int64_t fd = platform_.os.open(".", OpenAccess::ReadOnly, false);
+  if (fd < 0) return;
+  folderLock_ = static_cast<int>(fd);
+  for (;;) {
+    int result = platform_.os.lockExclusive(folderLock_, false);
+    if (result != -EWOULDBLOCK) return;
+    if (platform_.endRequests.pending()) throw EndRequested{};
+    console_->refresh();
+    platform_.clock.sleepUntil(platform_.clock.monotonicNanos() + kLockPollNanos);
+  }
+}
+
+RunOutcome run(std::string_view commandTail, Platform& platform) {
+  return Run(platform).execute(commandTail);
+}
+
+int exitStatusFor(const RunOutcome& outcome) {
+  switch (outcome.end) {
+    case RunEnd::Completed: return 0;
+    case RunEnd::FatalError: return outcome.errorNumber;
+    case RunEnd::Refused: return 1;
+    case RunEnd::EndRequested: return 0;
+  }
+  return 0;
+}
+
+}  // namespace qvsum

@@ -1,0 +1,56 @@
+// One run of the program: start checks, log name, banner, the log pass, the
+// toss and scan phases, the closing, and the end that every run gets (files
+// closed, the terminal given back) however it ends.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "run/progress_display.h"
+#include "textio/console.h"
+#include "textio/file_table.h"
+
+namespace qvsum {
+
+enum class RunEnd { Completed, EndRequested, FatalError, Refused };
+
+struct RunOutcome {
+  RunEnd end = RunEnd::Completed;
+  int errorNumber = 0;   // after a fatal error
+  int signalNumber = 0;  // after an end request that a signal made
+};
+
+// The banner's second row: exactly 58 characters.
+inline constexpr std::string_view kNoticeLine = "Tallies the message areas tossed and scanned by the tosser";
+
+class Run {
+ public:
+  explicit Run(Platform& platform, TextFileOptions fileOptions = {});
+  RunOutcome execute(std::string_view commandTail);
+
+  // The screen as the run left it (none after a start refusal).
+  const Console* console() const { return console_ ? &*console_ : nullptr; }
+
+ private:
+  void showLine(std::string_view text);
+  void pause(Location location);
+  void banner();
+  void closing();
+  void lockFolder();
+
+  Platform& platform_;
+  FileTable files_;
+  std::optional<Console> console_;
+  std::optional<ProgressDisplay> progress_;
+  int folderLock_ = -1;
+};
+
+RunOutcome run(std::string_view commandTail, Platform& platform);
+
+// 0 after a normal end, the error number after a fatal error, 1 after a
+// start refusal. (An end request from a signal ends the process by that
+// signal instead: see main.cpp.)
+int exitStatusFor(const RunOutcome& outcome);
+
+}  // namespace qvsum

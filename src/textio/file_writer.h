@@ -1,0 +1,45 @@
+// The output side of a file opened for writing or appending: text goes into
+// a buffer that is handed to the system when full and when the file is
+// flushed or closed. A failure leaves in the file every byte the system
+// took; the rest is dropped.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "platform/os.h"
+#include "textio/locations.h"
+
+namespace qvsum {
+
+class FileWriter {
+ public:
+  // Allocates the buffer, so it may throw std::bad_alloc. Until a
+  // descriptor is attached the writer keeps nothing (an output device).
+  FileWriter(Os& os, std::size_t bufferSize);
+  void attach(int fd) { fd_ = fd; }
+
+  void write(std::string_view text, Location location);
+  void endLine(Location location);
+  // Bytes written since the last line end.
+  std::int64_t column() const { return column_; }
+  void flush(Location location);
+  // 0, or the negative errno of the failure; never ends the run.
+  std::int64_t flushQuietly();
+
+ private:
+  std::int64_t drain(const char* bytes, std::size_t size);
+  void drainOrFail(const char* bytes, std::size_t size, Location location);
+
+  Os& os_;
+  int fd_ = -1;
+  std::size_t capacity_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
+  std::int64_t column_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace qvsum

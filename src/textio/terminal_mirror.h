@@ -1,0 +1,32 @@
+// Paints the screen model on the terminal with ECMA-48 sequences: only the
+// rows that changed, each cell as its code page 437 glyph in UTF-8.
+#pragma once
+
+#include <string>
+
+#include "platform/terminal.h"
+
+namespace qvsum {
+
+class Console;
+
+class TerminalMirror {
+ public:
+  explicit TerminalMirror(Terminal& terminal) : terminal_(terminal) {}
+
+  bool active() const { return terminal_.present(); }
+  // True when the terminal must be painted in full (the process was
+  // stopped and continued meanwhile).
+  bool repaintRequested();
+  void paint(const Console& console);
+
+ private:
+  Terminal& terminal_;
+  std::string frame_;  // reused: painting allocates only when a frame grows
+  bool repaintAll_ = false;
+  int shownRow_ = 0;
+  int shownColumn_ = 0;
+  int shownVisible_ = -1;
+};
+
+}  // namespace qvsum

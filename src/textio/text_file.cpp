@@ -1,0 +1,194 @@
+#include "textio/text_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "textio/error_numbers.h"
+#include "textio/fatal_error.h"
+#include "textio/os_errors.h"
+
+namespace qvsum {
+namespace {
+
+constexpr std::size_t kAppendWindow = 256;  // where a 0x1A marks the end of a text file
+constexpr char kEndOfFile = 0x1A;
+
+std::vector<OpenAccess> accessesFor(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::Read: return {OpenAccess::ReadOnly};
+    case OpenMode::Write: return {OpenAccess::WriteOnly};
+    case OpenMode::Append: return {OpenAccess::ReadWrite};
+    case OpenMode::Measure:  // only the length is wanted: any access will do
+      return {OpenAccess::ReadWrite, OpenAccess::WriteOnly, OpenAccess::ReadOnly};
+  }
+  return {};
+}
+
+}  // namespace
+
+std::unique_ptr<TextFile> TextFile::open(Os& os, int number, std::string_view name, OpenMode mode,
+                                         const TextFileOptions& options, Location location) {
+  ReservedDevice device = reservedDevice(name);
+  std::unique_ptr<TextFile> file;
+  try {
+    file.reset(new TextFile(os, number, mode, device));
+    if (mode == OpenMode::Read && device == ReservedDevice::None) {
+      file->reader_.emplace(os, options.readChunk);
+    }
+    if (mode == OpenMode::Write || mode == OpenMode::Append) {
+      file->writer_.emplace(os, options.writeBuffer);
+    }
+  } catch (const std::bad_alloc&) {
+    fatalError(error::kOutOfMemory, location);
+  }
+
+  switch (device) {
+    case ReservedDevice::None: file->openOnDisk(name, options, location); break;
+    case ReservedDevice::CommunicationPort: fatalError(error::kDeviceTimeout, location);
+    case ReservedDevice::Keyboard:  // opens; it cannot give a line
+      if (mode != OpenMode::Read) fatalError(error::kBadFileMode, location);
+      break;
+    case ReservedDevice::Output:  // can only be written, and keeps nothing
+      if (mode != OpenMode::Write) fatalError(error::kBadFileMode, location);
+      break;
+  }
+  return file;
+}
+
+void TextFile::openOnDisk(std::string_view name, const TextFileOptions&, Location location) {
+  std::string path = resolveFileName(os_, name);
+  std::int64_t result = 0;
+  for (OpenAccess access : accessesFor(mode_)) {
+    result = os_.open(path, access, false);
+    if (result == -ENOENT && mode_ != OpenMode::Read) result = os_.open(path, access, true);
+    if (result >= 0 || mode_ != OpenMode::Measure) break;
+  }
+  if (result < 0) failOpen(path, result, location);
+  fd_ = static_cast<int>(result);
+
+  FileStatus status;
+  if (int failure = os_.fileStatus(fd_, status); failure != 0) failOpen(path, failure, location);
+  if (status.isDirectory) failOpen(path, -EISDIR, location);
+
+  switch (mode_) {
+    case OpenMode::Read:
+      reader_->attach(fd_);
+      reader_->atEnd(location);  // the first read-ahead
+      break;
+    case OpenMode::Write:
+      if (int failure = os_.truncate(fd_, 0); failure != 0) failOpen(path, failure, location);
+      writer_->attach(fd_);
+      break;
+    case OpenMode::Append:
+      positionForAppend(location);
+      writer_->attach(fd_);
+      break;
+    case OpenMode::Measure: break;
+  }
+}
+
+void TextFile::positionForAppend(Location location) {
+  FileStatus status;
+  if (int failure = os_.fileStatus(fd_, status); failure != 0) {
+    fatalError(errorNumberFor(-failure), location);
+  }
+  std::uint64_t length = status.size;
+  std::uint64_t windowStart = length > kAppendWindow ? length - kAppendWindow : 0;
+  char window[kAppendWindow];
+  std::size_t filled = 0;
+  if (length > 0) {
+    if (std::int64_t moved = os_.seek(fd_, windowStart); moved < 0) {
+      fatalError(errorNumberFor(static_cast<int>(-moved)), location);
+    }
+    std::size_t wanted = static_cast<std::size_t>(length - windowStart);
+    while (filled < wanted) {
+      std::int64_t count = os_.read(fd_, window + filled, wanted - filled);
+      if (count < 0) fatalError(errorNumberFor(static_cast<int>(-count)), location);
+      if (count == 0) break;
+      filled += static_cast<std::size_t>(count);
+    }
+  }
+  // Writing starts at the first 0x1A of the window, else at the end; the
+  // file is not shortened.
+  const void* stop = std::memchr(window, kEndOfFile, filled);
+  std::uint64_t start =
+      stop != nullptr ? windowStart + static_cast<std::uint64_t>(static_cast<const char*>(stop) - window)
+                      : windowStart + filled;
+  if (std::int64_t moved = os_.seek(fd_, start); moved < 0) {
+    fatalError(errorNumberFor(static_cast<int>(-moved)), location);
+  }
+}
+
+void TextFile::failOpen(const std::string& path, std::int64_t failure, Location location) {
+  closeQuietly();
+  fatalError(errorNumberFor(os_, path, failure), location);
+}
+
+TextFile::~TextFile() { closeQuietly(); }
+
+void TextFile::requireReading(Location location) const {
+  if (mode_ != OpenMode::Read || device_ != ReservedDevice::None) {
+    fatalError(error::kBadFileMode, location);
+  }
+}
+
+void TextFile::requireWriting(Location location) const {
+  if (mode_ != OpenMode::Write && mode_ != OpenMode::Append) {
+    fatalError(error::kBadFileMode, location);
+  }
+}
+
+std::string_view TextFile::readLine(Location location) {
+  requireReading(location);
+  return reader_->readLine(location);
+}
+
+bool TextFile::atEnd(Location location) {
+  requireReading(location);
+  return reader_->atEnd(location);
+}
+
+std::uint64_t TextFile::length(Location location) {
+  if (fd_ < 0) return 0;
+  if (writer_) writer_->flush(location);  // the system's size must include it
+  FileStatus status;
+  if (int failure = os_.fileStatus(fd_, status); failure != 0) {
+    fatalError(errorNumberFor(-failure), location);
+  }
+  return status.size;
+}
+
+void TextFile::write(std::string_view text, Location location) {
+  requireWriting(location);
+  writer_->write(text, location);
+}
+
+void TextFile::endLine(Location location) {
+  requireWriting(location);
+  writer_->endLine(location);
+}
+
+std::int64_t TextFile::column(Location) const { return writer_ ? writer_->column() : 0; }
+
+void TextFile::close(Location location) {
+  if (writer_) writer_->flush(location);
+  if (fd_ < 0) return;
+  int fd = fd_;
+  fd_ = -1;
+  if (int failure = os_.close(fd); failure != 0) fatalError(errorNumberFor(-failure), location);
+}
+
+std::int64_t TextFile::closeQuietly() noexcept {
+  std::int64_t result = writer_ ? writer_->flushQuietly() : 0;
+  if (fd_ >= 0) {
+    int failure = os_.close(fd_);
+    fd_ = -1;
+    if (result == 0) result = failure;
+  }
+  return result;
+}
+
+}  // namespace qvsum

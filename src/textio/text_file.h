@@ -1,0 +1,69 @@
+// One open text file: a log or list read line by line, a list or report
+// written item by item with CR LF line ends, or a file only measured.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "platform/os.h"
+#include "textio/file_names.h"
+#include "textio/file_writer.h"
+#include "textio/line_reader.h"
+#include "textio/locations.h"
+
+namespace qvsum {
+
+enum class OpenMode { Read, Write, Append, Measure };
+
+struct TextFileOptions {
+  std::size_t readChunk = 128 * 1024;    // bytes asked for per read
+  std::size_t writeBuffer = 64 * 1024;
+};
+
+class TextFile {
+ public:
+  // Steps 3 onward of opening (the file table checks the name and number):
+  // memory, reserved devices, the system's open with its fallbacks, and the
+  // start position of the mode.
+  static std::unique_ptr<TextFile> open(Os& os, int number, std::string_view name, OpenMode mode,
+                                        const TextFileOptions& options, Location location);
+  ~TextFile();  // closes quietly if still open
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  int number() const { return number_; }
+  OpenMode mode() const { return mode_; }
+
+  std::string_view readLine(Location location);
+  bool atEnd(Location location);
+  std::uint64_t length(Location location);
+  void write(std::string_view text, Location location);
+  void endLine(Location location);
+  std::int64_t column(Location location) const;
+  // Hands the rest of the output to the system and closes.
+  void close(Location location);
+  // The same without ending the run; 0 or a negative errno.
+  std::int64_t closeQuietly() noexcept;
+
+ private:
+  TextFile(Os& os, int number, OpenMode mode, ReservedDevice device)
+      : os_(os), number_(number), mode_(mode), device_(device) {}
+  void openOnDisk(std::string_view name, const TextFileOptions& options, Location location);
+  void positionForAppend(Location location);
+  [[noreturn]] void failOpen(const std::string& path, std::int64_t failure, Location location);
+  void requireReading(Location location) const;
+  void requireWriting(Location location) const;
+
+  Os& os_;
+  int number_;
+  OpenMode mode_;
+  ReservedDevice device_;
+  int fd_ = -1;
+  std::optional<LineReader> reader_;
+  std::optional<FileWriter> writer_;
+};
+
+}  // namespace qvsum
