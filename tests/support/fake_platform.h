@@ -1,0 +1,91 @@
+// In-process stand-ins for the platform: a terminal that records what it is
+// sent, a clock whose time moves only when the program sleeps, start facts
+// that say what a test wants. TestPlatform bundles them with an Os.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/posix_os.h"
+
+namespace qvsum::testing {
+
+class FakeTerminal final : public Terminal {
+ public:
+  bool isPresent = true;
+  ScreenSize screenSize{25, 80};
+  std::string output;
+  int acquireCount = 0;
+  int releaseCount = 0;
+  bool acquired = false;
+  bool discardedTypeAhead = false;
+  bool repaintRequest = false;
+
+  bool present() const override { return isPresent; }
+  ScreenSize size() override { return screenSize; }
+  void acquire() override {
+    ++acquireCount;
+    acquired = true;
+  }
+  void write(std::string_view bytes) override { output.append(bytes); }
+  void release(bool discardTypeAhead) override {
+    if (discardTypeAhead) discardedTypeAhead = true;
+    if (!acquired) return;
+    ++releaseCount;
+    acquired = false;
+  }
+  bool takeRepaintRequest() override {
+    bool requested = repaintRequest;
+    repaintRequest = false;
+    return requested;
+  }
+};
+
+// Time stands still but for sleeps, which jump to their deadline. A test
+// can act at a given monotonic time (for instance record an end request).
+class FakeClock final : public Clock {
+ public:
+  std::int64_t now = 1'000'000'000'000;  // an arbitrary start, between two ticks
+  LocalTime local{1995, 3, 7, 21, 4, 9, 0};
+  std::vector<std::int64_t> sleeps;  // the deadlines asked for
+  std::int64_t advancePerReading = 0;
+
+  std::int64_t monotonicNanos() override {
+    now += advancePerReading;
+    return now;
+  }
+  void sleepUntil(std::int64_t deadline) override {
+    sleeps.push_back(deadline);
+    if (deadline > now) now = deadline;
+  }
+  LocalTime localTime() override { return local; }
+};
+
+class FakeStartFacts final : public StartFacts {
+ public:
+  bool osSupported = true;
+  bool memoryAvailable = true;
+  std::string standardOutput;
+
+  bool operatingSystemSupported() override { return osSupported; }
+  bool startMemoryAvailable() override { return memoryAvailable; }
+  void writeStandardOutput(std::string_view text) override { standardOutput.append(text); }
+};
+
+struct TestPlatform {
+  explicit TestPlatform(Os& fileServices) : os(fileServices) {}
+  TestPlatform() : os(posixOs) {}
+
+  PosixOs posixOs;
+  Os& os;
+  FakeTerminal terminal;
+  FakeClock clock;
+  EndRequests endRequests;
+  FakeStartFacts startFacts;
+  Platform platform{os, terminal, clock, endRequests, startFacts};
+};
+
+}  // namespace qvsum::testing
