@@ -1,0 +1,136 @@
+// Reading lines out of files on disk, every case under several read sizes so
+// that each buffer boundary (a CR at the end of one read and its LF at the
+// start of the next, a 0x1A at the start of a read, a long line spanning
+// many reads) is met.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/posix_os.h"
+#include "support/fatal_capture.h"
+#include "support/temp_dir.h"
+#include "textio/error_numbers.h"
+#include "textio/file_table.h"
+
+namespace qvsum {
+namespace {
+
+using testing::fatalErrorOf;
+using testing::TempDir;
+using testing::writeFile;
+
+constexpr Location kAt = Location::LogReadLine;
+constexpr std::size_t kLongest = 32'750;
+
+struct ReadCase {
+  const char* name;
+  std::string content;
+  std::vector<std::string> lines;  // read before the end, or before the error
+  int error = 0;                   // 0: the file ends normally
+};
+
+std::string repeated(std::size_t count, char byte) { return std::string(count, byte); }
+
+// Lines of every length from 0 to 300, some ending in CR alone, so that the
+// boundaries fall everywhere in a file several reads long.
+ReadCase manyLines() {
+  ReadCase generated{"many lines of varied lengths", "", {}};
+  for (std::size_t length = 0; length <= 300; length += 7) {
+    std::string line(length, static_cast<char>('a' + length % 26));
+    generated.content += line + (length % 3 == 0 ? "\r" : "\r\n");
+    generated.lines.push_back(line);
+  }
+  return generated;
+}
+
+std::string lineFeedOnly(std::size_t atLeast) {
+  std::string text;
+  while (text.size() <= atLeast) text += "short line\n";
+  return text;
+}
+
+std::vector<ReadCase> readCases() {
+  return {
+      {"empty file", "", {}},
+      {"leading 0x1A hides everything", "\x1A" "A\r\nB\r\n", {}},
+      {"CR LF then unterminated last line", "A\r\nB", {"A", "B"}},
+      {"CR alone ends a line", "A\rB\r\n", {"A", "B"}},
+      {"a file of one CR", "\r", {""}},
+      {"CR as the last byte", "A\r", {"A"}},
+      {"lone LF is data", "A\nB\r\n", {"A\nB"}},
+      {"a file of one LF", "\n", {"\n"}},
+      {"CR CR LF gives an empty line", "A\r\r\n", {"A", ""}},
+      {"empty lines", "\r\n\r\n", {"", ""}},
+      {"0x1A mid-line", "A\x1A" "B\r\n", {"A"}},
+      {"0x1A after a line", "A\r\n\x1A" "B\r\n", {"A"}},
+      {"0x1A where the LF was expected", "A\r\x1A\n", {"A"}},
+      {"CR at the end of a 7-byte read", "ABCDEF\r\nG", {"ABCDEF", "G"}},
+      {"CR as the 128th byte", repeated(127, 'x') + "\r\nB", {repeated(127, 'x'), "B"}},
+      {"bytes pass unchanged", std::string("\0\t\x7F\x80\xFF", 5) + "\r\n",
+       {std::string("\0\t\x7F\x80\xFF", 5)}},
+      {"longest line, CR LF", repeated(kLongest, 'x') + "\r\nB\r\n", {repeated(kLongest, 'x'), "B"}},
+      {"longest line, unterminated", repeated(kLongest, 'x'), {repeated(kLongest, 'x')}},
+      {"one byte too long, CR LF", repeated(kLongest + 1, 'x') + "\r\n", {}, error::kLineTooLong},
+      {"one byte too long, unterminated", "A\r\n" + repeated(kLongest + 1, 'x'), {"A"},
+       error::kLineTooLong},
+      {"LF-only file within the limit", lineFeedOnly(100), {lineFeedOnly(100)}},
+      {"LF-only file past the limit", lineFeedOnly(kLongest), {}, error::kLineTooLong},
+      manyLines(),
+  };
+}
+
+class LineReaderTest : public ::testing::TestWithParam<std::size_t> {
+ protected:
+  TextFileOptions options() const {
+    TextFileOptions chosen;
+    if (GetParam() != 0) chosen.readChunk = GetParam();
+    return chosen;
+  }
+
+  TempDir folder;
+  PosixOs os;
+};
+
+TEST_P(LineReaderTest, ReadsEveryCase) {
+  for (const ReadCase& c : readCases()) {
+    SCOPED_TRACE(c.name);
+    std::string path = folder.file("case.log");
+    writeFile(path, c.content);
+    FileTable files(os, options());
+    files.open(1, path, OpenMode::Read, kAt);
+
+    std::vector<std::string> lines;
+    int error = fatalErrorOf([&] {
+      while (!files.atEnd(1, kAt)) lines.emplace_back(files.readLine(1, kAt));
+    });
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(lines, c.lines);
+    if (c.error == 0) {
+      EXPECT_TRUE(files.atEnd(1, kAt));  // stays ended, consumes nothing
+      EXPECT_EQ(fatalErrorOf([&] { files.readLine(1, kAt); }), error::kInputPastEnd);
+      EXPECT_TRUE(files.atEnd(1, kAt));
+    }
+  }
+}
+
+TEST_P(LineReaderTest, ReadsLinesWithoutAskingForTheEnd) {
+  // The sorted files are read for exactly as many lines as were written.
+  std::string path = folder.file("list.log");
+  writeFile(path, "one\r\ntwo\rthree");
+  FileTable files(os, options());
+  files.open(1, path, OpenMode::Read, kAt);
+  EXPECT_EQ(files.readLine(1, kAt), "one");
+  EXPECT_EQ(files.readLine(1, kAt), "two");
+  EXPECT_EQ(files.readLine(1, kAt), "three");
+  EXPECT_EQ(fatalErrorOf([&] { files.readLine(1, kAt); }), error::kInputPastEnd);
+}
+
+std::string chunkName(const ::testing::TestParamInfo<std::size_t>& info) {
+  return info.param == 0 ? std::string("DefaultChunk") : "Chunk" + std::to_string(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadSizes, LineReaderTest, ::testing::Values(1, 2, 7, 128, 0), chunkName);
+
+}  // namespace
+}  // namespace qvsum
