@@ -45,6 +45,9 @@ std::unique_ptr<TextFile> TextFile::open(Os& os, int number, std::string_view na
     fatalError(error::kOutOfMemory, location);
   }
 
+  // No device can be appended to or measured, whether it is there or not.
+  bool fileOnlyMode = mode == OpenMode::Append || mode == OpenMode::Measure;
+  if (device != ReservedDevice::None && fileOnlyMode) fatalError(error::kBadFileMode, location);
   switch (device) {
     case ReservedDevice::None: file->openOnDisk(name, options, location); break;
     case ReservedDevice::CommunicationPort: fatalError(error::kDeviceTimeout, location);
