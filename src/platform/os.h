@@ -14,6 +14,9 @@ namespace qvsum {
 
 struct FileStatus {
   bool isDirectory = false;
+  // A plain file on disk, not a device, pipe or socket: only such a file can
+  // be cut to a length or positioned.
+  bool isRegularFile = false;
   std::uint64_t size = 0;
 };
 

@@ -16,6 +16,7 @@ std::int64_t failure() { return -static_cast<std::int64_t>(errno); }
 
 void fill(const struct stat& info, FileStatus& status) {
   status.isDirectory = S_ISDIR(info.st_mode);
+  status.isRegularFile = S_ISREG(info.st_mode);
   status.size = static_cast<std::uint64_t>(info.st_size);
 }
 

@@ -81,24 +81,23 @@ void TextFile::openOnDisk(std::string_view name, const TextFileOptions&, Locatio
       reader_->attach(fd_);
       reader_->atEnd(location);  // the first read-ahead
       break;
+    // A device or pipe (/dev/null, /dev/full, a FIFO) has no length to cut
+    // and no position to seek: it is written as it comes.
     case OpenMode::Write:
-      if (int failure = os_.truncate(fd_, 0); failure != 0) failOpen(path, failure, location);
+      if (status.isRegularFile) {
+        if (int failure = os_.truncate(fd_, 0); failure != 0) failOpen(path, failure, location);
+      }
       writer_->attach(fd_);
       break;
     case OpenMode::Append:
-      positionForAppend(location);
+      if (status.isRegularFile) positionForAppend(status.size, location);
       writer_->attach(fd_);
       break;
     case OpenMode::Measure: break;
   }
 }
 
-void TextFile::positionForAppend(Location location) {
-  FileStatus status;
-  if (int failure = os_.fileStatus(fd_, status); failure != 0) {
-    fatalError(errorNumberFor(-failure), location);
-  }
-  std::uint64_t length = status.size;
+void TextFile::positionForAppend(std::uint64_t length, Location location) {
   std::uint64_t windowStart = length > kAppendWindow ? length - kAppendWindow : 0;
   char window[kAppendWindow];
   std::size_t filled = 0;

@@ -52,7 +52,7 @@ class TextFile {
   TextFile(Os& os, int number, OpenMode mode, ReservedDevice device)
       : os_(os), number_(number), mode_(mode), device_(device) {}
   void openOnDisk(std::string_view name, const TextFileOptions& options, Location location);
-  void positionForAppend(Location location);
+  void positionForAppend(std::uint64_t length, Location location);
   [[noreturn]] void failOpen(const std::string& path, std::int64_t failure, Location location);
   void requireReading(Location location) const;
   void requireWriting(Location location) const;
