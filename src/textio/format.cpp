@@ -45,10 +45,11 @@ void tabTo(FileTable& files, int number, int column, Location location) {
 }
 
 std::string dateText(const LocalTime& time) {
+  // The whole year, not "19" or "20" before its last two digits, which would
+  // date a report of 2100 in 2000. Four digits keep the text ten long.
+  int year = (time.year % 10000 + 10000) % 10000;
   char text[16];
-  int century = time.year < 2000 ? 19 : 20;
-  std::snprintf(text, sizeof text, "%02d-%02d-%02d%02d", time.month, time.day, century,
-                time.year % 100);
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", time.month, time.day, year);
   return text;
 }
 
@@ -56,11 +57,12 @@ std::string timeText(const LocalTime& time) {
   int hour = time.hour;
   int minute = time.minute;
   int second = time.second;
-  if (time.hundredths >= 50 && ++second == 60) {
+  // A leap second (60) rounds up into the next minute like any other.
+  if (time.hundredths >= 50 && ++second >= 60) {
     second = 0;
-    if (++minute == 60) {
+    if (++minute >= 60) {
       minute = 0;
-      if (++hour == 24) hour = 0;
+      if (++hour >= 24) hour = 0;
     }
   }
   char text[16];
