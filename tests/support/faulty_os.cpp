@@ -17,6 +17,7 @@ void FaultyOs::failCall(std::uint64_t n, int errnoValue, bool persistent) {
   nth_ = n;
   nthErrno_ = errnoValue;
   persistent_ = persistent;
+  tripped_ = false;  // a new rule starts unmet, or a persistent one would fail at once
 }
 
 void FaultyOs::failCallOf(OsCall kind, std::uint64_t n, int errnoValue, bool persistent) {
