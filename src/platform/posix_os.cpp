@@ -94,8 +94,12 @@ int PosixOs::listDirectory(const std::string& path, std::vector<std::string>& na
   DIR* directory = ::opendir(path.c_str());
   if (directory == nullptr) return -errno;
   names.clear();
-  errno = 0;
-  while (struct dirent* entry = ::readdir(directory)) {
+  // readdir tells its end from a failure only by errno, which the work
+  // between two calls may have set: clear it before each one.
+  for (;;) {
+    errno = 0;
+    struct dirent* entry = ::readdir(directory);
+    if (entry == nullptr) break;
     if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
       names.emplace_back(entry->d_name);
     }
