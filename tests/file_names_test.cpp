@@ -12,6 +12,7 @@
 #include "platform/posix_os.h"
 #include "support/temp_dir.h"
 #include "textio/file_table.h"
+#include "textio/upper_case.h"
 
 namespace qvsum {
 namespace {
@@ -63,7 +64,8 @@ TEST_F(FileNamesTest, EachFolderOfThePathIsMatchedToo) {
   files.open(1, "LOGS/Old/TOSSER.LOG", OpenMode::Read, kAt);
   EXPECT_EQ(files.readLine(1, kAt), "deep");
   files.close(1, kAt);
-  EXPECT_EQ(resolveFileName(os, folder.path() + "/LOGS/OLD/tosser.log"),
+  // An absolute log name comes in upper case from the command line.
+  EXPECT_EQ(resolveFileName(os, toUpperCase(folder.path() + "/logs/old/tosser.log")),
             folder.path() + "/logs/old/tosser.log");
   removeFile(os, "Logs/OLD/Tosser.LOG", kAt);
   EXPECT_FALSE(fileExists("logs/old/tosser.log"));
