@@ -19,20 +19,22 @@ std::uint64_t nextWidthChange(std::uint64_t count) {
 }  // namespace
 
 void ProgressDisplay::lineRead(std::uint64_t lineCount) {
-  latest_ = lineCount;
   if (steady_ && lineCount < nextWidthChange_ && !console_.endRequestPending()) {
+    latest_ = lineCount;  // same width, same cells: it can wait
     if ((lineCount & kPaintCheckMask) == 0) {
       sync();
       console_.refreshIfDue();
     }
     return;
   }
+  // The held-back count first, as it stood before this line; this one is
+  // due only once its print has passed the end-request check.
   sync();
   show(lineCount, true);
 }
 
 void ProgressDisplay::sync() {
-  if (latest_ != shown_ && steady_) show(latest_, false);
+  if (latest_ != shown_) show(latest_, false);
 }
 
 void ProgressDisplay::show(std::uint64_t lineCount, bool checked) {
@@ -46,6 +48,7 @@ void ProgressDisplay::show(std::uint64_t lineCount, bool checked) {
   }
   console_.newLine();
   shown_ = lineCount;
+  latest_ = lineCount;
   nextWidthChange_ = nextWidthChange(lineCount);
   steady_ = console_.scrollCount() == scrolls;
 }

@@ -28,8 +28,8 @@ class ProgressDisplay final : public LineProgress {
   void show(std::uint64_t lineCount, bool checked);
 
   Console& console_;
-  std::uint64_t shown_ = 0;
-  std::uint64_t latest_ = 0;
+  std::uint64_t shown_ = 0;   // the count the screen model holds
+  std::uint64_t latest_ = 0;  // the count due on the screen
   std::uint64_t nextWidthChange_ = 0;
   bool steady_ = false;  // the last showing scrolled nothing
 };

@@ -1,0 +1,301 @@
+// The frame of every run: the start refusals, the end requests, the fatal
+// error report, the terminal given back, and the exit status.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "run/run.h"
+#include "support/acting_clock.h"
+#include "support/fake_platform.h"
+#include "support/faulty_os.h"
+#include "support/temp_dir.h"
+#include "support/terminal_screen.h"
+#include "textio/cp437.h"
+#include "textio/format.h"
+
+namespace qvsum {
+namespace {
+
+using testing::ActingClock;
+using testing::FaultyOs;
+using testing::OsCall;
+using testing::ScopedWorkingDirectory;
+using testing::TempDir;
+using testing::TerminalScreen;
+using testing::TestPlatform;
+using testing::fileExists;
+using testing::readFile;
+using testing::writeFile;
+
+// Forwards to the real file services, runs a test's action before each
+// call, and keeps track of the descriptors left open.
+class ObservedOs final : public Os {
+ public:
+  std::function<void(OsCall, const std::string& path)> before = [](OsCall, const std::string&) {};
+  std::set<int> openDescriptors;
+
+  std::int64_t open(const std::string& path, OpenAccess access, bool create) override {
+    before(OsCall::Open, path);
+    std::int64_t fd = real_.open(path, access, create);
+    if (fd >= 0) openDescriptors.insert(static_cast<int>(fd));
+    return fd;
+  }
+  std::int64_t read(int fd, void* buffer, std::size_t size) override {
+    before(OsCall::Read, "");
+    return real_.read(fd, buffer, size);
+  }
+  std::int64_t write(int fd, const void* buffer, std::size_t size) override {
+    return real_.write(fd, buffer, size);
+  }
+  std::int64_t seek(int fd, std::uint64_t offset) override { return real_.seek(fd, offset); }
+  int truncate(int fd, std::uint64_t length) override { return real_.truncate(fd, length); }
+  int close(int fd) override {
+    openDescriptors.erase(fd);
+    return real_.close(fd);
+  }
+  int unlink(const std::string& path) override { return real_.unlink(path); }
+  int fileStatus(int fd, FileStatus& status) override { return real_.fileStatus(fd, status); }
+  int pathStatus(const std::string& path, FileStatus& status) override {
+    return real_.pathStatus(path, status);
+  }
+  int listDirectory(const std::string& path, std::vector<std::string>& names) override {
+    return real_.listDirectory(path, names);
+  }
+  int lockExclusive(int fd, bool wait) override { return real_.lockExclusive(fd, wait); }
+
+ private:
+  PosixOs real_;
+};
+
+std::string trimmed(std::string_view row) {
+  std::size_t end = row.find_last_not_of(' ');
+  return std::string(end == std::string_view::npos ? std::string_view() : row.substr(0, end + 1));
+}
+
+std::set<std::string> namesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+std::string logOf(int tossLines) {
+  std::string log;
+  for (int i = 0; i < tossLines; ++i) log += "Processing Message in AREA" + std::to_string(i % 7) + "\r\n";
+  return log;
+}
+
+class RunFrameTest : public ::testing::Test {
+ protected:
+  RunFrameTest() : test(os) {}
+
+  RunOutcome runWith(std::string_view tail, TextFileOptions options = {}) {
+    run_.emplace(test.platform, options);
+    return run_->execute(tail);
+  }
+  const Console& console() const { return *run_->console(); }
+  std::string row(int number) const { return trimmed(console().rowText(number)); }
+
+  // The terminal as the program left it, replayed from all it was sent.
+  TerminalScreen terminalScreen() const {
+    TerminalScreen screen(console().rows(), console().columns());
+    EXPECT_TRUE(screen.replay(test.terminal.output)) << screen.error();
+    return screen;
+  }
+  void expectTerminalShowsTheModel() const {
+    TerminalScreen screen = terminalScreen();
+    for (int number = 1; number <= console().rows(); ++number) {
+      std::string glyphs;
+      for (char cell : console().rowText(number)) glyphs += cp437Glyph(static_cast<unsigned char>(cell));
+      EXPECT_EQ(screen.row(number), glyphs) << "row " << number;
+    }
+    EXPECT_EQ(screen.cursorRow(), console().cursorRow());
+    EXPECT_EQ(screen.cursorColumn(), console().cursorColumn());
+    EXPECT_TRUE(screen.cursorVisible());
+    EXPECT_TRUE(screen.allNormalColours());
+  }
+
+  TempDir folder;
+  ScopedWorkingDirectory inFolder{folder.path()};
+  ObservedOs os;
+  TestPlatform test;
+  std::optional<qvsum::Run> run_;
+};
+
+TEST_F(RunFrameTest, StartRefusalsSayWhyOnStandardOutputAndTouchNothing) {
+  struct Case {
+    bool osSupported;
+    bool memoryAvailable;
+    const char* message;
+  };
+  for (Case c : {Case{false, true, "No DOS 2.0+"}, Case{true, false, "Program too big"},
+                 Case{false, false, "No DOS 2.0+"}}) {
+    TempDir here;
+    ScopedWorkingDirectory inHere(here.path());
+    writeFile("QUORVEX.LOG", logOf(3));
+    FaultyOs counted(test.posixOs);
+    TestPlatform refused(counted);
+    refused.startFacts.osSupported = c.osSupported;
+    refused.startFacts.memoryAvailable = c.memoryAvailable;
+    qvsum::Run run(refused.platform);
+    RunOutcome outcome = run.execute("");
+    EXPECT_EQ(outcome.end, RunEnd::Refused);
+    EXPECT_EQ(exitStatusFor(outcome), 1);
+    EXPECT_EQ(refused.startFacts.standardOutput, c.message);  // no line end
+    EXPECT_EQ(refused.terminal.output, "");
+    EXPECT_EQ(refused.terminal.acquireCount, 0);
+    EXPECT_EQ(run.console(), nullptr);
+    EXPECT_EQ(counted.calls(), 0u);
+    EXPECT_EQ(namesIn(here.path()), std::set<std::string>{"QUORVEX.LOG"});
+  }
+}
+
+TEST_F(RunFrameTest, EndRequestBeforeTheStartEndsTheRunShowingNothing) {
+  writeFile("QUORVEX.LOG", logOf(3));
+  test.endRequests.record(SIGTERM);
+  RunOutcome outcome = runWith("");
+  EXPECT_EQ(outcome.end, RunEnd::EndRequested);
+  EXPECT_EQ(outcome.signalNumber, SIGTERM);
+  EXPECT_EQ(exitStatusFor(outcome), 0);  // main ends the process by the signal itself
+  EXPECT_FALSE(test.endRequests.pending());
+  EXPECT_EQ(test.terminal.output, "");  // not even cleared
+  EXPECT_EQ(test.terminal.acquireCount, 0);
+  EXPECT_TRUE(test.terminal.discardedTypeAhead);
+  EXPECT_EQ(test.startFacts.standardOutput, "");
+  EXPECT_EQ(namesIn(folder.path()), std::set<std::string>{"QUORVEX.LOG"});
+}
+
+TEST_F(RunFrameTest, EndRequestDuringAPauseEndsTheRunAtTheNextPrint) {
+  writeFile("QUORVEX.LOG", logOf(3));
+  ActingClock clock(test.clock);
+  clock.atSleep(5, [&] { test.endRequests.record(SIGINT); });  // in the first pause
+  Platform platform{test.os, test.terminal, clock, test.endRequests, test.startFacts};
+  qvsum::Run run(platform);
+  RunOutcome outcome = run.execute("");
+  const Console& shown = *run.console();
+  EXPECT_EQ(outcome.end, RunEnd::EndRequested);
+  EXPECT_EQ(outcome.signalNumber, SIGINT);
+  EXPECT_EQ(clock.sleepCount(), 18u);  // the pause ran to its end
+  EXPECT_EQ(trimmed(shown.rowText(5)), "Analyzing toss log file...");
+  EXPECT_EQ(trimmed(shown.rowText(6)), "");  // "Sorting log file..." never shown
+  EXPECT_EQ(shown.cursorRow(), 6);
+  EXPECT_EQ(shown.cursorColumn(), 1);
+  EXPECT_TRUE(shown.cursorVisible());
+  EXPECT_TRUE(test.terminal.discardedTypeAhead);
+  EXPECT_FALSE(test.terminal.acquired);
+  EXPECT_TRUE(fileExists("qv.log"));  // the toss phase had not got to its block
+  EXPECT_FALSE(fileExists("qvsum.rpt"));
+  EXPECT_TRUE(os.openDescriptors.empty());
+}
+
+TEST_F(RunFrameTest, EndRequestDuringTheLogPassStopsAtTheNextLineWithEveryFileClosed) {
+  writeFile("QUORVEX.LOG", logOf(60));
+  int reads = 0;
+  os.before = [&](OsCall call, const std::string&) {
+    if (call == OsCall::Read && ++reads == 4) test.endRequests.record(SIGINT);
+  };
+  RunOutcome outcome = runWith("", TextFileOptions{64, 64 * 1024});
+  ASSERT_EQ(outcome.end, RunEnd::EndRequested);
+  // The line whose count could not be shown was not looked at: the toss
+  // list holds exactly the lines counted, each one whole.
+  std::string counted(console().rowText(4).substr(21, 4));
+  std::string list = readFile("qv.log");
+  std::size_t entries = 0;
+  for (std::size_t at = list.find("\r\n"); at != std::string::npos; at = list.find("\r\n", at + 2)) ++entries;
+  EXPECT_EQ(list.size(), list.rfind("\r\n") + 2);
+  EXPECT_GT(entries, 0u);
+  EXPECT_LT(entries, 60u);
+  EXPECT_EQ(counted, formatCount(static_cast<std::int64_t>(entries)).text());
+  EXPECT_EQ(row(5), "");  // nothing more was shown
+  EXPECT_TRUE(os.openDescriptors.empty());
+  EXPECT_TRUE(console().cursorVisible());
+  expectTerminalShowsTheModel();
+}
+
+TEST_F(RunFrameTest, FatalReportIsShownThoughAnEndRequestIsPending) {
+  os.before = [&](OsCall call, const std::string& path) {
+    if (call == OsCall::Open && path.find("QUORVEX.LOG") != std::string::npos) {
+      test.endRequests.record(SIGINT);
+    }
+  };
+  RunOutcome outcome = runWith("");
+  EXPECT_EQ(outcome.end, RunEnd::FatalError);
+  EXPECT_EQ(outcome.errorNumber, 53);
+  EXPECT_EQ(exitStatusFor(outcome), 53);
+  EXPECT_EQ(row(6), "Error 53 at pgm-ctr: " + std::to_string(static_cast<int>(Location::LogOpen)));
+}
+
+TEST_F(RunFrameTest, FatalReportLeavesTheCursorVisibleAfterItsLastDigit) {
+  RunOutcome outcome = runWith(" missing.log");
+  ASSERT_EQ(outcome.end, RunEnd::FatalError);
+  std::string report = "Error 53 at pgm-ctr: " + std::to_string(static_cast<int>(Location::LogOpen));
+  EXPECT_EQ(row(5), "");
+  EXPECT_EQ(row(6), report);
+  EXPECT_EQ(row(7), "");
+  EXPECT_EQ(console().cursorRow(), 6);
+  EXPECT_EQ(console().cursorColumn(), static_cast<int>(report.size()) + 1);
+  EXPECT_TRUE(os.openDescriptors.empty());
+  EXPECT_FALSE(test.terminal.discardedTypeAhead);
+  expectTerminalShowsTheModel();
+}
+
+TEST_F(RunFrameTest, CompleteRunHidesTheCursorUntilTheEnd) {
+  writeFile("QUORVEX.LOG", logOf(5) + "Scanning ECHO.MSG\r\n");
+  RunOutcome outcome = runWith("");
+  ASSERT_EQ(outcome.end, RunEnd::Completed);
+  EXPECT_EQ(exitStatusFor(outcome), 0);
+  const std::string& sent = test.terminal.output;
+  std::size_t shown = sent.rfind("\x1b[?25h");
+  ASSERT_NE(shown, std::string::npos);
+  EXPECT_EQ(sent.find("\x1b[?25h"), shown);  // shown once, at the very end
+  EXPECT_EQ(sent.find("\x1b[?25", shown + 1), std::string::npos);
+  EXPECT_NE(sent.find("\x1b[?25l"), std::string::npos);
+  EXPECT_EQ(test.terminal.acquireCount, 1);
+  EXPECT_EQ(test.terminal.releaseCount, 1);
+  EXPECT_FALSE(test.terminal.discardedTypeAhead);
+  EXPECT_TRUE(os.openDescriptors.empty());
+  expectTerminalShowsTheModel();
+}
+
+TEST_F(RunFrameTest, FortyColumnsWrapTheNoticeLineAndStillReachRowFour) {
+  writeFile("QUORVEX.LOG", logOf(2));
+  test.terminal.screenSize = {25, 40};
+  RunOutcome outcome = runWith("");
+  ASSERT_EQ(outcome.end, RunEnd::Completed);
+  ASSERT_EQ(kNoticeLine.size(), 58u);
+  EXPECT_EQ(row(1), "QVSUM v1.0");
+  EXPECT_EQ(console().rowText(2), kNoticeLine.substr(0, 40));
+  EXPECT_EQ(row(3), trimmed(kNoticeLine.substr(40)));
+  EXPECT_EQ(row(4), "Reading Quorvex Log:    2");
+  EXPECT_EQ(row(5), "Analyzing toss log file...");
+  expectTerminalShowsTheModel();
+}
+
+TEST_F(RunFrameTest, AScreenOfThreeRowsCannotReachTheLogLabel) {
+  writeFile("QUORVEX.LOG", logOf(2));
+  test.terminal.screenSize = {3, 80};
+  RunOutcome outcome = runWith("");
+  EXPECT_EQ(outcome.end, RunEnd::FatalError);
+  EXPECT_EQ(outcome.errorNumber, 5);
+  EXPECT_EQ(row(3), "Error 5 at pgm-ctr: " + std::to_string(static_cast<int>(Location::BannerLabel)));
+  EXPECT_FALSE(fileExists("qv.log"));
+}
+
+TEST(ExitStatusTest, FollowsHowTheRunEnded) {
+  EXPECT_EQ(exitStatusFor({RunEnd::Completed}), 0);
+  EXPECT_EQ(exitStatusFor({RunEnd::Refused}), 1);
+  EXPECT_EQ(exitStatusFor({RunEnd::EndRequested, 0, SIGINT}), 0);
+  for (int error : {5, 7, 53, 61, 244, 255}) {
+    EXPECT_EQ(exitStatusFor({RunEnd::FatalError, error}), error);
+  }
+}
+
+}  // namespace
+}  // namespace qvsum
