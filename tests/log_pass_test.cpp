@@ -8,10 +8,14 @@
 #include <vector>
 
 #include "platform/posix_os.h"
+#include "run/run.h"
 #include "support/allocation_counter.h"
+#include "support/fake_platform.h"
+#include "support/screen_rows.h"
 #include "support/temp_dir.h"
 #include "textio/error_numbers.h"
 #include "textio/fatal_error.h"
+#include "textio/format.h"
 
 namespace qvsum {
 namespace {
@@ -126,6 +130,31 @@ TEST_F(LogPassTest, AllocatesNothingPerLine) {
   allocationsFor(1);  // the list files then exist: their names need no search
   std::uint64_t few = allocationsFor(10);
   std::uint64_t many = allocationsFor(30'000);  // several read and write buffers' worth
+  EXPECT_EQ(many, few);
+}
+
+// The same in a whole run, where the progress display shows every count:
+// lines that give no entry drop both kinds, so what is left of the run
+// costs the same for any log.
+TEST(LogPassInARunTest, ProgressDisplayAllocatesNothingPerLine) {
+  TempDir folder;
+  ScopedWorkingDirectory inFolder(folder.path());
+  auto allocationsFor = [](int lines) {
+    std::string log;
+    for (int i = 0; i < lines; ++i) log += "12:00:00 a line that is neither toss nor scan\r\n";
+    writeFile("QUORVEX.LOG", log);
+    testing::TestPlatform test;
+    qvsum::Run run(test.platform);
+    std::uint64_t before = testing::allocationCount();
+    RunOutcome outcome = run.execute("");
+    std::uint64_t used = testing::allocationCount() - before;
+    EXPECT_EQ(outcome.end, RunEnd::Completed);
+    EXPECT_EQ(testing::trimmedRow(*run.console(), 4), "Reading Quorvex Log: " + std::string(formatCount(lines).text()));
+    return used;
+  };
+  allocationsFor(1);
+  std::uint64_t few = allocationsFor(10'001);  // the wider field from the start
+  std::uint64_t many = allocationsFor(60'000);
   EXPECT_EQ(many, few);
 }
 
