@@ -123,6 +123,19 @@ TEST_F(KindPhasesTest, RowsAndPausesForEachCombinationOfDroppedKinds) {
   }
 }
 
+// Scan entries that begin with "." or hold none: the empty name and the
+// whole entry, through the lists to the block.
+TEST_F(KindPhasesTest, ScanEntriesWithoutANameBeforeTheirDot) {
+  runOn("Scanning .MSG\r\nScanning NODOT\r\nScanning \r\nScanning .X.Y\r\nScanning NODOT\r\n");
+  EXPECT_EQ(readFile("qvsum.rpt"),
+            " ----- QVSUM v1.0 report for 03-07-1995 at 21:04:09\r\n\r\n"
+            "         Message Areas Scanned\r\n\r\n" +
+                std::string(44, ' ') + "   2\r\n"
+                "         NODOT                                 1\r\n"
+                "                                            ----\r\n"
+                "         Total Messages Scanned:               3\r\n\r\n");
+}
+
 // An end request during the pause after "Writing log file..." of the toss
 // phase: the toss block is written whole, and the run ends at the next
 // progress line without showing it.
