@@ -1,0 +1,137 @@
+// Loading a kind's list file, cutting scan entries, sorting and writing the
+// sorted file.
+#include "report/area_list.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/posix_os.h"
+#include "support/faulty_os.h"
+#include "support/temp_dir.h"
+#include "textio/error_numbers.h"
+#include "textio/fatal_error.h"
+
+namespace qvsum {
+namespace {
+
+using testing::FaultyOs;
+using testing::OsCall;
+using testing::ScopedWorkingDirectory;
+using testing::TempDir;
+using testing::fileExists;
+using testing::readFile;
+using testing::writeFile;
+
+std::string asFile(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+class AreaListTest : public ::testing::Test {
+ protected:
+  // Loads `kind` with `count`, sorts and writes; the sorted file's bytes.
+  std::string sortedFile(ListKind kind, std::uint64_t count) {
+    AreaList list(files);
+    EXPECT_TRUE(list.load(kind, count));
+    list.sort();
+    list.writeSorted();
+    EXPECT_EQ(files.openCount(), 0u);
+    return readFile(std::string(filesOf(kind).sortedFile));
+  }
+
+  TempDir folder;
+  ScopedWorkingDirectory inFolder{folder.path()};
+  PosixOs posix;
+  FaultyOs os{posix};
+  FileTable files{os};
+};
+
+TEST_F(AreaListTest, EmptyListFileIsDeletedAndTheKindDropped) {
+  writeFile("qv.log", "");
+  AreaList list(files);
+  EXPECT_FALSE(list.load(ListKind::Toss, 0));
+  EXPECT_FALSE(fileExists("qv.log"));
+  EXPECT_FALSE(fileExists("qv.tmp"));
+  EXPECT_EQ(files.openCount(), 0u);
+}
+
+TEST_F(AreaListTest, MissingListFileIsMadeByMeasuringAndDeletedAgain) {
+  AreaList list(files);
+  EXPECT_FALSE(list.load(ListKind::Scan, 0));
+  EXPECT_FALSE(fileExists("qvs.log"));
+  const std::vector<OsCall>& calls = os.history();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), OsCall::Unlink), calls.end());
+}
+
+TEST_F(AreaListTest, ReadsExactlyCountLines) {
+  writeFile("qv.log", asFile({"THREE", "ONE", "TWO", "NOT READ", "NOR THIS"}));
+  EXPECT_EQ(sortedFile(ListKind::Toss, 3), asFile({"ONE", "THREE", "TWO"}));
+  EXPECT_TRUE(fileExists("qv.log"));  // the report writer deletes it
+}
+
+TEST_F(AreaListTest, FewerLinesThanTheCountEndTheRunWithError62) {
+  writeFile("qv.log", asFile({"ONE", "TWO"}));
+  AreaList list(files);
+  try {
+    list.load(ListKind::Toss, 3);
+    FAIL() << "a missing line was not noticed";
+  } catch (const FatalError& failure) {
+    EXPECT_EQ(failure.errorNumber, error::kInputPastEnd);
+    EXPECT_EQ(failure.location, Location::ListReadLine);
+  }
+}
+
+TEST_F(AreaListTest, ScanEntriesAreCutAtTheFirstDotTossEntriesNever) {
+  std::vector<std::string> entries = {"ECHO1.MSG (3 new)", ".MSG", "A.B.C", "NODOT", "",
+                                      "ECHO1.OTHER", "ECHO1"};
+  writeFile("qvs.log", asFile(entries));
+  EXPECT_EQ(sortedFile(ListKind::Scan, entries.size()),
+            asFile({"", "", "A", "ECHO1", "ECHO1", "ECHO1", "NODOT"}));
+  writeFile("qv.log", asFile({"A.B.C", ".MSG"}));
+  EXPECT_EQ(sortedFile(ListKind::Toss, 2), asFile({".MSG", "A.B.C"}));
+}
+
+TEST_F(AreaListTest, SortsInUnsignedByteOrderShorterFirst) {
+  std::vector<std::string> entries = {"b", "\xFF", "B ", "\x80", "Ba", "1", " x", "", "B", "\x7F", "b"};
+  writeFile("qv.log", asFile(entries));
+  EXPECT_EQ(sortedFile(ListKind::Toss, entries.size()),
+            asFile({"", " x", "1", "B", "B ", "Ba", "b", "b", "\x7F", "\x80", "\xFF"}));
+}
+
+// Few names repeated are merged while loading; a list of mostly distinct
+// names keeps one reference per entry. Either way the sorted file holds
+// every entry, in order.
+TEST_F(AreaListTest, MergedAndUnmergedListsWriteTheSameSortedFile) {
+  auto expectSortedLikeReference = [this](ListKind kind, const std::vector<std::string>& entries,
+                                          const std::vector<std::string>& names) {
+    writeFile(std::string(filesOf(kind).listFile), asFile(entries));
+    std::vector<std::string> reference = names;
+    std::sort(reference.begin(), reference.end());
+    EXPECT_EQ(sortedFile(kind, entries.size()), asFile(reference));
+  };
+
+  std::vector<std::string> repeated;
+  for (int i = 0; i < 20'000; ++i) repeated.push_back("AREA" + std::to_string((i * 7) % 31));
+  expectSortedLikeReference(ListKind::Toss, repeated, repeated);
+
+  // Repeats before and after far more distinct names than merging allows.
+  std::vector<std::string> entries(700, "REPEATED.MSG");
+  std::vector<std::string> names(700, "REPEATED");
+  for (int i = 0; i < 120'000; ++i) {
+    std::string name = "N" + std::to_string((i * 7919) % 120'000);
+    entries.push_back(name + ".MSG");
+    names.push_back(name);
+  }
+  for (int i = 0; i < 300; ++i) {
+    entries.push_back(i % 2 ? "REPEATED.X" : "N5.Y");
+    names.push_back(i % 2 ? "REPEATED" : "N5");
+  }
+  expectSortedLikeReference(ListKind::Scan, entries, names);
+}
+
+}  // namespace
+}  // namespace qvsum

@@ -1,0 +1,71 @@
+// What each kind of log line gives the two lists.
+#include "logpass/line_classifier.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace qvsum {
+namespace {
+
+const std::string kToss = "Processing Message in ";  // the prefix, with its blank
+const std::string kScan = "Scanning ";
+
+struct LineCase {
+  const char* what;
+  std::string line;
+  std::optional<std::string> toss;  // nothing when no toss entry
+  std::optional<std::string> scan;
+};
+
+const LineCase kCases[] = {
+    {"prefix then name", kToss + "LOCALCHAT", "LOCALCHAT", std::nullopt},
+    {"leading blanks", "   " + kToss + "LOCALCHAT", "LOCALCHAT", std::nullopt},
+    {"one more blank after prefix", kToss + " LOCALCHAT", " LOCALCHAT", std::nullopt},
+    {"prefix twice", kToss + kToss + "LOCALCHAT", "LOCALCHAT", std::nullopt},
+    {"marker alone", "Processing Message in", "Processing Message in", std::nullopt},
+    {"prefix alone", kToss, "", std::nullopt},
+    {"time before prefix", "21:04:09 " + kToss + "LOCALCHAT", "21:04:09 " + kToss + "LOCALCHAT",
+     std::nullopt},
+    {"tab before prefix", "\t" + kToss + "LOCALCHAT", "\t" + kToss + "LOCALCHAT", std::nullopt},
+    {"marker in lower case", "processing message in LOCALCHAT", std::nullopt, std::nullopt},
+    {"scan then name and text", kScan + "LOCALCHAT.MSG (12 msgs)", std::nullopt,
+     "LOCALCHAT.MSG (12 msgs)"},
+    {"scan marker twice", kScan + kScan + "LOCALCHAT.MSG", std::nullopt, "LOCALCHAT.MSG"},
+    {"word before scan marker", "Now " + kScan + "LOCALCHAT.MSG", std::nullopt,
+     "Now " + kScan + "LOCALCHAT.MSG"},
+    {"message-base marker alone", "Scanning Message Base", std::nullopt, std::nullopt},
+    {"message-base marker inside text", "12:00 Scanning Message Base now", std::nullopt,
+     std::nullopt},
+    {"scan marker alone", kScan, std::nullopt, ""},
+    {"scan word without blank at end", "Now Scanning", std::nullopt, std::nullopt},
+    {"prefix then scan marker", kToss + kScan + "NETMAIL.MSG", kScan + "NETMAIL.MSG", "NETMAIL.MSG"},
+    {"prefix then message-base marker", kToss + "Scanning Message Base", "Scanning Message Base",
+     std::nullopt},
+    {"empty line", "", std::nullopt, std::nullopt},
+    {"blanks only", "     ", std::nullopt, std::nullopt},
+    // Beyond the table: only the blank counts as a blank, and bytes pass unchanged.
+    {"tab then blanks then prefix", "\t  " + kToss + "X", "\t  " + kToss + "X", std::nullopt},
+    {"high bytes and lone LF kept", kToss + "A\x8E\n\xFF", "A\x8E\n\xFF", std::nullopt},
+    {"prefix cut short is a marker only", "Processing Message inX", "Processing Message inX",
+     std::nullopt},
+};
+
+TEST(LineClassifierTest, EachLineGivesItsEntries) {
+  for (const LineCase& example : kCases) {
+    SCOPED_TRACE(example.what);
+    LineEntries entries = classifyLine(example.line);
+    ASSERT_EQ(entries.hasToss, example.toss.has_value());
+    if (example.toss) {
+      EXPECT_EQ(entries.tossEntry, *example.toss);
+    }
+    ASSERT_EQ(entries.hasScan, example.scan.has_value());
+    if (example.scan) {
+      EXPECT_EQ(entries.scanEntry, *example.scan);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qvsum

@@ -1,0 +1,162 @@
+// The pass over the log: the two list files, the counts, the progress calls,
+// the order of opening, and no allocation per line.
+#include "logpass/log_pass.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/posix_os.h"
+#include "run/run.h"
+#include "support/allocation_counter.h"
+#include "support/fake_platform.h"
+#include "support/screen_rows.h"
+#include "support/temp_dir.h"
+#include "textio/error_numbers.h"
+#include "textio/fatal_error.h"
+#include "textio/format.h"
+
+namespace qvsum {
+namespace {
+
+using testing::ScopedWorkingDirectory;
+using testing::TempDir;
+using testing::fileExists;
+using testing::readFile;
+using testing::writeFile;
+
+class RecordedProgress final : public LineProgress {
+ public:
+  void lineRead(std::uint64_t lineCount) override { counts.push_back(lineCount); }
+  std::vector<std::uint64_t> counts;
+};
+
+// Keeps no history, so that it allocates nothing itself.
+class CountingProgress final : public LineProgress {
+ public:
+  void lineRead(std::uint64_t lineCount) override {
+    if (lineCount == calls + 1) ++calls;
+  }
+  std::uint64_t calls = 0;
+};
+
+class LogPassTest : public ::testing::Test {
+ protected:
+  TempDir folder;
+  ScopedWorkingDirectory inFolder{folder.path()};
+  PosixOs os;
+  FileTable files{os};
+};
+
+TEST_F(LogPassTest, WritesEachEntryAsOneCrLfLineAndCountsThem) {
+  writeFile("tosser.log",
+            "  Processing Message in GENERAL\r\n"
+            "\r\n"
+            "Scanning ECHO1.MSG (3 new)\r\n"
+            "Processing Message in Scanning NETMAIL.MSG\r\n"  // both lists
+            "Scanning Message Base\r\n"
+            "Processing Message in \r\n"                        // empty toss entry
+            "Processing Message in A\nB\r\n"                    // a lone LF is data
+            "Scanning LAST.MSG");                               // no terminator at the end
+  RecordedProgress progress;
+  LogCounts counts = LogPass::run(files, "tosser.log", progress);
+  EXPECT_EQ(counts.tossCount, 4u);
+  EXPECT_EQ(counts.scanCount, 3u);
+  EXPECT_EQ(readFile("qv.log"), "GENERAL\r\nScanning NETMAIL.MSG\r\n\r\nA\nB\r\n");
+  EXPECT_EQ(readFile("qvs.log"), "ECHO1.MSG (3 new)\r\nNETMAIL.MSG\r\nLAST.MSG\r\n");
+  EXPECT_EQ(progress.counts, (std::vector<std::uint64_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(files.openCount(), 0u);
+}
+
+TEST_F(LogPassTest, StopsAtCtrlZ) {
+  writeFile("tosser.log", "Processing Message in ONE\r\n\x1AProcessing Message in TWO\r\n");
+  RecordedProgress progress;
+  LogCounts counts = LogPass::run(files, "tosser.log", progress);
+  EXPECT_EQ(counts.tossCount, 1u);
+  EXPECT_EQ(readFile("qv.log"), "ONE\r\n");
+  EXPECT_EQ(progress.counts, (std::vector<std::uint64_t>{1}));
+}
+
+TEST_F(LogPassTest, EmptyLogEmptiesBothListsAndNeverCallsProgress) {
+  writeFile("tosser.log", "");
+  writeFile("qv.log", "left from an earlier run\r\n");
+  writeFile("qvs.log", "also left\r\n");
+  RecordedProgress progress;
+  LogCounts counts = LogPass::run(files, "tosser.log", progress);
+  EXPECT_EQ(counts.tossCount, 0u);
+  EXPECT_EQ(counts.scanCount, 0u);
+  EXPECT_TRUE(progress.counts.empty());
+  ASSERT_TRUE(fileExists("qv.log"));
+  ASSERT_TRUE(fileExists("qvs.log"));
+  EXPECT_EQ(readFile("qv.log"), "");
+  EXPECT_EQ(readFile("qvs.log"), "");
+}
+
+TEST_F(LogPassTest, MissingLogTouchesNeitherList) {
+  writeFile("qv.log", "kept\r\n");
+  RecordedProgress progress;
+  try {
+    LogPass::run(files, "missing.log", progress);
+    FAIL() << "the pass went on without a log";
+  } catch (const FatalError& failure) {
+    EXPECT_EQ(failure.errorNumber, error::kFileNotFound);
+    EXPECT_EQ(failure.location, Location::LogOpen);
+  }
+  EXPECT_EQ(readFile("qv.log"), "kept\r\n");
+  EXPECT_FALSE(fileExists("qvs.log"));
+}
+
+// A log of many lines costs the pass no more allocations than a short one:
+// the line, the entries and the progress call are all views and counters.
+TEST_F(LogPassTest, AllocatesNothingPerLine) {
+  auto allocationsFor = [this](int lines) {
+    std::string log;
+    for (int i = 0; i < lines; ++i) {
+      log += "  Processing Message in AREA" + std::to_string(i % 97) + "\r\n";
+      log += "Scanning ECHO" + std::to_string(i % 13) + ".MSG and more\r\n";
+      log += "12:00:00 nothing of interest on this line\r\n";
+    }
+    writeFile("tosser.log", log);
+    CountingProgress progress;
+    std::uint64_t before = testing::allocationCount();
+    LogCounts counts = LogPass::run(files, "tosser.log", progress);
+    std::uint64_t used = testing::allocationCount() - before;
+    EXPECT_EQ(counts.tossCount, static_cast<std::uint64_t>(lines));
+    EXPECT_EQ(counts.scanCount, static_cast<std::uint64_t>(lines));
+    EXPECT_EQ(progress.calls, 3u * static_cast<std::uint64_t>(lines));
+    return used;
+  };
+  allocationsFor(1);  // the list files then exist: their names need no search
+  std::uint64_t few = allocationsFor(10);
+  std::uint64_t many = allocationsFor(30'000);  // several read and write buffers' worth
+  EXPECT_EQ(many, few);
+}
+
+// The same in a whole run, where the progress display shows every count:
+// lines that give no entry drop both kinds, so what is left of the run
+// costs the same for any log.
+TEST(LogPassInARunTest, ProgressDisplayAllocatesNothingPerLine) {
+  TempDir folder;
+  ScopedWorkingDirectory inFolder(folder.path());
+  auto allocationsFor = [](int lines) {
+    std::string log;
+    for (int i = 0; i < lines; ++i) log += "12:00:00 a line that is neither toss nor scan\r\n";
+    writeFile("QUORVEX.LOG", log);
+    testing::TestPlatform test;
+    qvsum::Run run(test.platform);
+    std::uint64_t before = testing::allocationCount();
+    RunOutcome outcome = run.execute("");
+    std::uint64_t used = testing::allocationCount() - before;
+    EXPECT_EQ(outcome.end, RunEnd::Completed);
+    EXPECT_EQ(testing::trimmedRow(*run.console(), 4), "Reading Quorvex Log: " + std::string(formatCount(lines).text()));
+    return used;
+  };
+  allocationsFor(1);
+  std::uint64_t few = allocationsFor(10'001);  // the wider field from the start
+  std::uint64_t many = allocationsFor(60'000);
+  EXPECT_EQ(many, few);
+}
+
+}  // namespace
+}  // namespace qvsum
