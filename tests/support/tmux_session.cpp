@@ -133,6 +133,8 @@ std::vector<std::string> TmuxSession::screen() {
   return rows;
 }
 
+std::string TmuxSession::styledScreen() { return tmux({"capture-pane", "-p", "-e"}); }
+
 std::string TmuxSession::row(int row) { return screen()[static_cast<std::size_t>(row - 1)]; }
 
 TerminalCursor TmuxSession::cursor() {

@@ -54,6 +54,8 @@ class TmuxSession {
 
   // The visible rows, trailing blanks cut, always `rows` of them.
   std::vector<std::string> screen();
+  // The visible rows with their colours and attributes as escape sequences.
+  std::string styledScreen();
   // Row `row` (from 1) of the screen.
   std::string row(int row);
   TerminalCursor cursor();

@@ -41,8 +41,11 @@ class TerminalRun : public ::testing::Test {
     return *session_;
   }
 
-  // Starts the program on the log, from a cleared screen.
-  void startProgram() { session_->startCommand(std::string("clear; ") + binaryPath() + " toss.log"); }
+  // Starts the program from a cleared screen; `rest` follows its name on
+  // the shell's command line (arguments, redirections).
+  void startProgram(std::string_view rest = "toss.log", std::string_view before = "clear") {
+    session_->startCommand(std::string(before) + "; " + binaryPath() + " " + std::string(rest));
+  }
 
   // Waits for `text` at the start of `row`.
   bool waitForRow(int row, std::string_view text) {
