@@ -53,8 +53,18 @@ extern "C" void onCrash(int signalNumber) {
   raise(signalNumber);
 }
 
-void installStopHandler();
+void installHandler(int signalNumber, void (*handler)(int)) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signalNumber, &action, nullptr);
+}
 
+// Ctrl+Z: the terminal is given back before the process stops. Taking it
+// again is left to onContinue, which also serves the stops that cannot be
+// caught (SIGSTOP, or SIGTTOU) and after which the shell may have turned
+// echo on again and drawn over the screen.
 extern "C" void onStop(int) {
   int savedErrno = errno;
   if (acquired) giveBack();
@@ -64,20 +74,17 @@ extern "C" void onStop(int) {
   sigaddset(&stop, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   raise(SIGTSTP);  // the process stops here until it is continued
-  installStopHandler();
+  installHandler(SIGTSTP, onStop);
+  errno = savedErrno;
+}
+
+extern "C" void onContinue(int) {
+  int savedErrno = errno;
   if (acquired) {
     takeAgain();
     repaintRequested = 1;
   }
   errno = savedErrno;
-}
-
-void installStopHandler() {
-  struct sigaction action = {};
-  action.sa_handler = onStop;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGTSTP, &action, nullptr);
 }
 
 void installCrashHandlers() {
@@ -115,7 +122,8 @@ ScreenSize PosixTerminal::size() {
 void PosixTerminal::acquire() {
   if (fd_ < 0 || acquired) return;
   installCrashHandlers();
-  installStopHandler();
+  installHandler(SIGTSTP, onStop);
+  installHandler(SIGCONT, onContinue);
   takeAgain();
   acquired = 1;
 }

@@ -1,0 +1,137 @@
+// A run stopped from the keyboard or killed from outside gives the terminal
+// back as it found it.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include "terminal/terminal_run.h"
+
+namespace qvsum::testing {
+namespace {
+
+class InterruptionTest : public TerminalRun {
+ protected:
+  // Starts the program on a screen of 80 x 25 and sends it `signalNumber`
+  // from outside in its first pause.
+  void signalInFirstPause(int signalNumber) {
+    TmuxSession& terminal = openTerminal(80, 25);
+    startProgram();
+    ASSERT_TRUE(waitForRow(5, "Analyzing toss log file...")) << terminal.dump();
+    int program = terminal.foregroundPid();
+    ASSERT_GT(program, 0);
+    ASSERT_EQ(kill(program, signalNumber), 0);
+  }
+};
+
+// The terminal's settings as `stty -a` shows them in the shell.
+std::string terminalSettings(TmuxSession& terminal, const TempDir& folder) {
+  terminal.startCommand("stty -a > stty.txt");
+  if (terminal.waitForStatus() != 0) return "";
+  return readFile(folder.file("stty.txt"));
+}
+
+void expectEchoOn(const std::string& settings) {
+  EXPECT_NE(settings.find(" echo "), std::string::npos) << settings;
+  EXPECT_NE(settings.find(" icanon "), std::string::npos) << settings;
+  EXPECT_EQ(settings.find("-echoctl"), std::string::npos) << settings;
+}
+
+TEST_F(InterruptionTest, CtrlCEndsTheRunAtTheNextTextAndHidesTheKeys) {
+  TmuxSession& terminal = openTerminal(80, 25);
+  startProgram();
+  ASSERT_TRUE(waitForRow(7, "Writing log file...")) << terminal.dump();
+  // In the pause before the toss block is written: typed keys and Ctrl+C
+  // show nothing, and the block is still written whole.
+  terminal.type("xyz");
+  terminal.press("C-c");
+  ASSERT_EQ(terminal.waitForStatus(), 128 + SIGINT) << terminal.dump();
+
+  std::string screen = terminal.dump();
+  EXPECT_EQ(terminal.row(8), "") << "the text after the request is not shown\n" << screen;
+  EXPECT_EQ(screen.find("^C"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("xyz"), std::string::npos) << "typed keys are neither shown nor left for the shell\n"
+                                                    << screen;
+  EXPECT_TRUE(terminal.cursor().visible);
+  std::string written = report();
+  EXPECT_EQ(wholeReportBlocks(written), 1) << written;
+  EXPECT_NE(written.find("Message Areas Tossed"), std::string::npos) << written;
+  expectEchoOn(terminalSettings(terminal, folder_));
+}
+
+class CrashTest : public InterruptionTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CrashTest, TerminalStaysUsable) {
+  ASSERT_NO_FATAL_FAILURE(signalInFirstPause(GetParam()));
+  TmuxSession& terminal = *session_;
+  ASSERT_EQ(terminal.waitForStatus(), 128 + GetParam()) << terminal.dump();
+
+  EXPECT_TRUE(terminal.cursor().visible) << terminal.dump();
+  expectEchoOn(terminalSettings(terminal, folder_));
+  // A line read by the terminal itself (not by the shell's line editor)
+  // shows the keys typed.
+  terminal.startCommand("read -r line; echo \"got $line\"");
+  terminal.type("typed");
+  ASSERT_TRUE(terminal.waitForText("typed")) << terminal.dump();
+  terminal.press("Enter");
+  EXPECT_EQ(terminal.waitForStatus(), 0);
+  EXPECT_TRUE(terminal.waitForText("got typed")) << terminal.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(FatalSignals, CrashTest, ::testing::Values(SIGSEGV, SIGABRT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(sigabbrev_np(info.param));
+                         });
+
+// Scribbles over the screen from the shell, so that only a repaint can
+// bring the program's rows back, and continues the stopped program.
+void scribbleAndContinue(TmuxSession& terminal) {
+  terminal.startCommand("clear; printf 'junk\\n%.0s' 1 2 3 4 5 6 7 8 9 10 11 12 13 14");
+  ASSERT_EQ(terminal.waitForStatus(), 0);
+  terminal.startCommand("fg");
+  ASSERT_TRUE(terminal.waitUntil([&] { return terminal.row(1) == "QVSUM v1.0"; }))
+      << "the screen is painted again\n" << terminal.dump();
+}
+
+TEST_F(InterruptionTest, CtrlZGivesTheTerminalBackAndFgRepaints) {
+  TmuxSession& terminal = openTerminal(80, 25);
+  startProgram();
+  ASSERT_TRUE(waitForRow(5, "Analyzing toss log file...")) << terminal.dump();
+  terminal.press("C-z");
+  ASSERT_EQ(terminal.waitForStatus(), 128 + SIGTSTP) << terminal.dump();
+  EXPECT_TRUE(terminal.cursor().visible) << terminal.dump();
+  expectEchoOn(terminalSettings(terminal, folder_));
+
+  ASSERT_NO_FATAL_FAILURE(scribbleAndContinue(terminal));
+  ASSERT_EQ(terminal.waitForStatus(std::chrono::seconds(30)), 0) << terminal.dump();
+
+  std::vector<std::string> screen = terminal.screen();
+  EXPECT_EQ(screen[3], "Reading Quorvex Log:    5");
+  for (std::size_t i = 0; i < kProgressRows.size(); ++i) {
+    EXPECT_EQ(screen[4 + i], kProgressRows[i]) << "row " << 5 + i << "\n" << terminal.dump();
+  }
+  EXPECT_EQ(screen[12], "$");
+  EXPECT_EQ(terminal.dump().find("junk"), std::string::npos) << terminal.dump();
+  EXPECT_TRUE(terminal.cursor().visible);
+  EXPECT_EQ(wholeReportBlocks(report()), 2) << report();
+}
+
+// A stop the program cannot catch (SIGSTOP) gives it no chance to give
+// the terminal back, but once continued it takes the terminal again: the
+// screen is painted again and typed keys stay unseen.
+TEST_F(InterruptionTest, ContinuedAfterAnUncatchableStopRepaints) {
+  ASSERT_NO_FATAL_FAILURE(signalInFirstPause(SIGSTOP));
+  TmuxSession& terminal = *session_;
+  ASSERT_EQ(terminal.waitForStatus(), 128 + SIGSTOP) << terminal.dump();
+
+  ASSERT_NO_FATAL_FAILURE(scribbleAndContinue(terminal));
+  ASSERT_TRUE(waitForRow(5, "Analyzing toss log file...")) << terminal.dump();
+  EXPECT_FALSE(terminal.cursor().visible);
+  terminal.type("xyz");
+  ASSERT_TRUE(waitForRow(6, "Sorting log file...")) << terminal.dump();
+  EXPECT_EQ(terminal.dump().find("xyz"), std::string::npos) << terminal.dump();
+  terminal.press("C-c");
+  EXPECT_EQ(terminal.waitForStatus(), 128 + SIGINT) << terminal.dump();
+}
+
+}  // namespace
+}  // namespace qvsum::testing
