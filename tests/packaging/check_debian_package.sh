@@ -7,12 +7,13 @@
 set -eu
 build=$1
 source=$2
+here=$(dirname "$0")
 if ! command -v dpkg-deb >/dev/null 2>&1; then
   echo "dpkg-deb is not installed: skipped"
   exit 77
 fi
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+. "$here/keep_install_manifest.sh"
 status=0
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
@@ -30,5 +31,5 @@ dpkg-deb -f "$package" Depends | grep -q 'libc6' ||
 dpkg-deb -x "$package" "$scratch/root"
 outside=$(cd "$scratch/root" && find . ! -type d ! -path './usr/*')
 [ -z "$outside" ] || { echo "the package installs outside /usr: $outside"; status=1; }
-"$(dirname "$0")/check_installed_tree.sh" "$scratch/root/usr" "$source" || status=1
+"$here/check_installed_tree.sh" "$scratch/root/usr" "$source" || status=1
 exit "$status"

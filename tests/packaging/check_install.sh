@@ -7,7 +7,7 @@ build=$1
 source=$2
 here=$(dirname "$0")
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+. "$here/keep_install_manifest.sh"
 status=0
 
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
