@@ -78,7 +78,9 @@ bool GeneratedLog::isPrefixOfListFiles(const std::string& tossList, const std::s
   return false;
 }
 
-GeneratedLog generateLog(std::uint32_t seed, std::size_t lineCount, const std::string& tag) {
+GeneratedLog generateLog(std::uint32_t seed, std::size_t lineCount, const std::string& tag, LogKinds kinds) {
+  bool withToss = kinds == LogKinds::Both || kinds == LogKinds::TossOnly;
+  bool withScan = kinds == LogKinds::Both || kinds == LogKinds::ScanOnly;
   GeneratedLog log;
   std::uint32_t state = seed * 2654435761u + 1;
   auto next = [&state] {
@@ -90,7 +92,9 @@ GeneratedLog generateLog(std::uint32_t seed, std::size_t lineCount, const std::s
     log.scanBefore.push_back(log.scanEntries.size());
     std::uint32_t pick = next();
     std::string area = "AREA_" + tag + "_" + std::to_string(next() % 7);
-    switch (pick % 4) {
+    std::uint32_t kind = pick % 4;
+    if ((kind == 0 && !withToss) || (kind == 1 && !withScan)) kind = 2;
+    switch (kind) {
       case 0:
         log.lines.push_back("Processing Message in " + area);
         log.tossEntries.push_back(area);

@@ -33,7 +33,11 @@ struct GeneratedLog {
   bool isPrefixOfListFiles(const std::string& tossList, const std::string& scanList) const;
 };
 
-// `lineCount` lines; `tag` goes into every area name.
-GeneratedLog generateLog(std::uint32_t seed, std::size_t lineCount, const std::string& tag);
+enum class LogKinds { Both, TossOnly, ScanOnly, Neither };
+
+// `lineCount` lines; `tag` goes into every area name. A kind left out gives
+// other lines in place of its own.
+GeneratedLog generateLog(std::uint32_t seed, std::size_t lineCount, const std::string& tag,
+                         LogKinds kinds = LogKinds::Both);
 
 }  // namespace qvsum::testing
