@@ -14,10 +14,11 @@
 int main(int argc, char** argv) {
   using namespace qvsum;
   std::string commandTail = commandTailFrom(argc, argv);
+  // Static: the handlers keep pointing at it until the process is gone.
+  static EndRequests endRequests;
+  installEndRequestHandlers(endRequests);
   RunOutcome outcome;
   {
-    EndRequests endRequests;
-    installEndRequestHandlers(endRequests);
     PosixOs os;
     PosixTerminal terminal;
     PosixClock clock;
@@ -25,14 +26,18 @@ int main(int argc, char** argv) {
     Platform platform{os, terminal, clock, endRequests, startFacts};
     outcome = run(commandTail, platform);
   }
-  if (outcome.end == RunEnd::EndRequested && outcome.signalNumber != 0) {
+  int signalNumber = outcome.end == RunEnd::EndRequested ? outcome.signalNumber : 0;
+  // A signal in the last pause finds no text left to act on it: the run
+  // is complete, but the caller must still see the interruption.
+  if (outcome.end == RunEnd::Completed) signalNumber = endRequests.take();
+  if (signalNumber != 0) {
     // Let the caller see the run was interrupted, as for any program.
-    signal(outcome.signalNumber, SIG_DFL);
+    signal(signalNumber, SIG_DFL);
     sigset_t unblocked;
     sigemptyset(&unblocked);
-    sigaddset(&unblocked, outcome.signalNumber);
+    sigaddset(&unblocked, signalNumber);
     sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
-    raise(outcome.signalNumber);
+    raise(signalNumber);
   }
   return exitStatusFor(outcome);
 }

@@ -1,25 +1,32 @@
 #include "support/binary_run.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "support/temp_dir.h"
 
 namespace qvsum::testing {
 
-BinaryResult runBinary(const std::string& folder, const std::vector<std::string>& arguments) {
-  TempDir capture;
-  std::string outPath = capture.file("stdout");
-  std::string errPath = capture.file("stderr");
-  pid_t child = fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
+StartedBinary::StartedBinary(const std::string& folder, const std::vector<std::string>& arguments)
+    : capture_(std::make_unique<TempDir>()) {
+  std::string outPath = capture_->file("stdout");
+  std::string errPath = capture_->file("stderr");
+  // Everything the child needs is made before fork: several tests may start
+  // programs from several threads.
+  std::string program = binaryPath();
+  std::vector<std::string> copies = arguments;
+  std::vector<char*> argv;
+  argv.push_back(program.data());
+  for (std::string& argument : copies) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
     setsid();  // no controlling terminal: the program runs headless
     if (chdir(folder.c_str()) != 0) _exit(127);
     int in = open("/dev/null", O_RDONLY);
@@ -28,25 +35,44 @@ BinaryResult runBinary(const std::string& folder, const std::vector<std::string>
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    std::vector<char*> argv;
-    std::string program = binaryPath();
-    argv.push_back(program.data());
-    std::vector<std::string> copies = arguments;
-    for (std::string& argument : copies) argv.push_back(argument.data());
-    argv.push_back(nullptr);
+    // The program gets the default dispositions, whatever the test runner set.
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(signalNumber, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     execv(program.c_str(), argv.data());
     _exit(127);
   }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+}
+
+StartedBinary::~StartedBinary() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
   }
+}
+
+void StartedBinary::sendSignal(int signalNumber) {
+  if (pid_ > 0) kill(pid_, signalNumber);
+}
+
+BinaryResult StartedBinary::wait() {
+  if (pid_ <= 0) throw std::logic_error("the program was already waited for");
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
   BinaryResult result;
   result.exited = WIFEXITED(status);
   if (result.exited) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signalNumber = WTERMSIG(status);
-  result.standardOutput = readFile(outPath);
-  result.standardError = readFile(errPath);
+  result.standardOutput = readFile(capture_->file("stdout"));
+  result.standardError = readFile(capture_->file("stderr"));
   return result;
+}
+
+BinaryResult runBinary(const std::string& folder, const std::vector<std::string>& arguments) {
+  return StartedBinary(folder, arguments).wait();
 }
 
 }  // namespace qvsum::testing

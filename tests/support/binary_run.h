@@ -2,10 +2,15 @@
 // headless), and reports how it ended.
 #pragma once
 
+#include <sys/types.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace qvsum::testing {
+
+class TempDir;
 
 struct BinaryResult {
   bool exited = false;
@@ -13,6 +18,27 @@ struct BinaryResult {
   int signalNumber = 0;   // when ended by a signal
   std::string standardOutput;
   std::string standardError;
+};
+
+// The program started and running, for a test that acts on it meanwhile
+// (signals it, watches its files). Several may run at once.
+class StartedBinary {
+ public:
+  // `arguments` follow the program's name.
+  StartedBinary(const std::string& folder, const std::vector<std::string>& arguments);
+  // Kills and reaps a process that was not waited for.
+  ~StartedBinary();
+  StartedBinary(const StartedBinary&) = delete;
+  StartedBinary& operator=(const StartedBinary&) = delete;
+
+  pid_t pid() const { return pid_; }
+  void sendSignal(int signalNumber);
+  // Waits for the end; once only.
+  BinaryResult wait();
+
+ private:
+  std::unique_ptr<TempDir> capture_;
+  pid_t pid_ = -1;
 };
 
 // `arguments` follow the program's name.

@@ -1,0 +1,242 @@
+// The built program ended by SIGINT, SIGTERM or SIGHUP at moments spread
+// over a run: during the log pass and in each of the seven pauses. Whatever
+// the moment, the process ends by that signal, the report holds its earlier
+// contents and then whole blocks only, and the list and sorted files are
+// exactly what the stage reached leaves behind. The runs go side by side,
+// each in its own folder, so the whole takes about one run's time.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/binary_run.h"
+#include "support/folder_files.h"
+#include "support/generated_log.h"
+#include "support/report_blocks.h"
+#include "support/temp_dir.h"
+
+namespace qvsum {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::BinaryResult;
+using testing::GeneratedLog;
+using testing::StartedBinary;
+using testing::TempDir;
+
+// What a run leaves when it is ended after each step.
+enum class Stage {
+  InLogPass,     // both lists hold the entries of the lines read so far
+  TossLoaded,    // both lists whole
+  TossSorted,    // and the sorted toss file
+  TossReported,  // toss block appended, toss files gone, scan list whole
+  ScanSorted,    // and the sorted scan file
+  BothReported,  // both blocks appended, nothing else left
+};
+
+const char* stageName(Stage stage) {
+  switch (stage) {
+    case Stage::InLogPass: return "in the log pass";
+    case Stage::TossLoaded: return "toss list loaded";
+    case Stage::TossSorted: return "toss list sorted";
+    case Stage::TossReported: return "toss block written";
+    case Stage::ScanSorted: return "scan list sorted";
+    case Stage::BothReported: return "both blocks written";
+  }
+  return "?";
+}
+
+// A block an earlier run wrote: it must stay as it is.
+constexpr std::string_view kEarlierReport =
+    " ----- QVSUM v1.0 report for 03-07-1995 at 21:04:09\r\n\r\n"
+    "         Message Areas Tossed\r\n\r\n"
+    "         GENERAL                               3\r\n"
+    "                                            ----\r\n"
+    "         Total Messages Tossed:                3\r\n\r\n";
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr const char* kLogName = "tosser.log";
+
+struct Trial {
+  std::string moment;
+  int signalNumber = 0;
+  Stage expected = Stage::InLogPass;
+  std::unique_ptr<TempDir> folder = std::make_unique<TempDir>();
+  BinaryResult result;
+  std::string failure;  // from the thread that ran it
+};
+
+void expectStageLeftBehind(const Trial& trial, const GeneratedLog& log) {
+  SCOPED_TRACE(trial.moment + ", signal " + strsignal(trial.signalNumber) + ", expected " +
+               stageName(trial.expected));
+  EXPECT_EQ(trial.failure, "");
+  EXPECT_FALSE(trial.result.exited) << "exit status " << trial.result.exitStatus;
+  EXPECT_EQ(trial.result.signalNumber, trial.signalNumber);
+  EXPECT_EQ(trial.result.standardOutput, "");
+
+  std::map<std::string, std::string> files = testing::folderFiles(trial.folder->path());
+  files.erase(kLogName);
+  std::string report = files["qvsum.rpt"];
+  files.erase("qvsum.rpt");
+  ASSERT_TRUE(report.starts_with(kEarlierReport)) << "the earlier block was changed";
+  testing::ParsedReport added = testing::parseReport(std::string_view(report).substr(kEarlierReport.size()));
+  EXPECT_EQ(added.problem, "");
+
+  std::vector<testing::ReportBlock> blocks = log.expectedBlocks();
+  ASSERT_EQ(blocks.size(), 2u);
+  std::map<std::string, std::string> left;
+  switch (trial.expected) {
+    case Stage::InLogPass:
+      EXPECT_TRUE(log.isPrefixOfListFiles(files["qv.log"], files["qvs.log"]));
+      EXPECT_NE(files["qv.log"] + files["qvs.log"], log.tossListFile() + log.scanListFile())
+          << "the pass ended before the signal";
+      blocks.clear();
+      left = {{"qv.log", files["qv.log"]}, {"qvs.log", files["qvs.log"]}};
+      break;
+    case Stage::TossLoaded:
+      blocks.clear();
+      left = {{"qv.log", log.tossListFile()}, {"qvs.log", log.scanListFile()}};
+      break;
+    case Stage::TossSorted:
+      blocks.clear();
+      left = {{"qv.log", log.tossListFile()}, {"qvs.log", log.scanListFile()},
+              {"qv.tmp", log.sortedTossFile()}};
+      break;
+    case Stage::TossReported:
+      blocks.resize(1);
+      left = {{"qvs.log", log.scanListFile()}};
+      break;
+    case Stage::ScanSorted:
+      blocks.resize(1);
+      left = {{"qvs.log", log.scanListFile()}, {"qvs.tmp", log.sortedScanFile()}};
+      break;
+    case Stage::BothReported: break;
+  }
+  EXPECT_EQ(added.blocks, blocks);
+  EXPECT_EQ(files, left);
+}
+
+// A log pass lasts a few milliseconds on a regular file, too short to be
+// hit by a signal sent from outside. The log is therefore fed through a
+// named pipe, piece by piece, so the pass lasts as long as the feeding;
+// the signal goes after a given share of the pieces, and the feeding goes
+// on until the program stops reading.
+void runDuringLogPass(Trial& trial, const std::string& logText, int signalAfterPieces) {
+  constexpr int kPieces = 40;
+  std::string pipePath = trial.folder->file(kLogName);
+  if (mkfifo(pipePath.c_str(), 0600) != 0) {
+    trial.failure = "mkfifo failed";
+    return;
+  }
+  StartedBinary program(trial.folder->path(), {kLogName});
+  // The writing end opens once the program has opened the log.
+  int pipe = -1;
+  for (auto deadline = std::chrono::steady_clock::now() + 20s; pipe < 0;) {
+    pipe = open(pipePath.c_str(), O_WRONLY | O_NONBLOCK);
+    if (pipe < 0 && std::chrono::steady_clock::now() > deadline) {
+      trial.failure = "the program never opened the log";
+      return;
+    }
+    if (pipe < 0) std::this_thread::sleep_for(2ms);
+  }
+  fcntl(pipe, F_SETFL, 0);  // blocking writes from here on
+  std::size_t pieceSize = logText.size() / kPieces + 1;
+  for (int piece = 0; piece < kPieces; ++piece) {
+    std::string_view part = std::string_view(logText).substr(std::min(logText.size(), piece * pieceSize), pieceSize);
+    bool stopped = false;
+    while (!part.empty()) {
+      ssize_t written = write(pipe, part.data(), part.size());
+      if (written < 0) {
+        stopped = true;  // EPIPE: the program has ended
+        break;
+      }
+      part.remove_prefix(static_cast<std::size_t>(written));
+    }
+    if (stopped) break;
+    if (piece + 1 == signalAfterPieces) program.sendSignal(trial.signalNumber);
+    std::this_thread::sleep_for(10ms);
+  }
+  close(pipe);
+  trial.result = program.wait();
+}
+
+// The pauses come one second apart from the end of the log pass, which is
+// seen when both list files reach their full size (they are written out
+// when they are closed).
+void runInPause(Trial& trial, const GeneratedLog& log, std::chrono::milliseconds afterLogPass) {
+  testing::writeFile(trial.folder->file(kLogName), log.text());
+  StartedBinary program(trial.folder->path(), {kLogName});
+  bool passEnded = testing::waitForSize(trial.folder->file("qvs.log"), log.scanListFile().size(), 20s) &&
+                   testing::waitForSize(trial.folder->file("qv.log"), log.tossListFile().size(), 20s);
+  if (!passEnded) {
+    trial.failure = "the log pass did not end";
+    return;
+  }
+  std::this_thread::sleep_for(afterLogPass);
+  program.sendSignal(trial.signalNumber);
+  trial.result = program.wait();
+}
+
+TEST(Interruption, EverySignalAtEveryStageEndsTheProcessAndLeavesWholeBlocks) {
+  signal(SIGPIPE, SIG_IGN);  // the feeding of a pipe whose reader has gone
+  GeneratedLog smallLog = testing::generateLog(7, 300, "P");
+  GeneratedLog largeLog = testing::generateLog(11, 60'000, "L");
+  std::string largeText = largeLog.text();
+
+  // Moments from the end of the log pass: the middle of each pause. A
+  // signal in a pause is acted upon at the next text shown, so the work up
+  // to that text is done first: after the writing pauses that is a block.
+  struct PauseMoment {
+    const char* name;
+    std::chrono::milliseconds afterLogPass;
+    Stage expected;
+  };
+  const PauseMoment kPauseMoments[] = {
+      {"toss analyzing pause", 500ms, Stage::TossLoaded},
+      {"toss sorting pause", 1500ms, Stage::TossSorted},
+      {"toss writing pause", 2500ms, Stage::TossReported},
+      {"scan sorting pause", 3500ms, Stage::ScanSorted},
+      {"scan writing pause", 4500ms, Stage::BothReported},
+      {"first closing pause", 5500ms, Stage::BothReported},
+      {"last closing pause", 6500ms, Stage::BothReported},
+  };
+  const int kLogPassMoments[] = {8, 20, 32};  // pieces of 40 fed before the signal
+
+  std::vector<std::unique_ptr<Trial>> trials;
+  std::vector<std::thread> threads;
+  for (int signalNumber : kSignals) {
+    for (int pieces : kLogPassMoments) {
+      auto& trial = *trials.emplace_back(std::make_unique<Trial>());
+      trial.moment = "log pass after " + std::to_string(pieces) + " of 40 pieces";
+      trial.signalNumber = signalNumber;
+      trial.expected = Stage::InLogPass;
+      testing::writeFile(trial.folder->file("qvsum.rpt"), kEarlierReport);
+      threads.emplace_back(runDuringLogPass, std::ref(trial), std::cref(largeText), pieces);
+    }
+    for (const PauseMoment& moment : kPauseMoments) {
+      auto& trial = *trials.emplace_back(std::make_unique<Trial>());
+      trial.moment = moment.name;
+      trial.signalNumber = signalNumber;
+      trial.expected = moment.expected;
+      testing::writeFile(trial.folder->file("qvsum.rpt"), kEarlierReport);
+      threads.emplace_back(runInPause, std::ref(trial), std::cref(smallLog), moment.afterLogPass);
+    }
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const auto& trial : trials) {
+    expectStageLeftBehind(*trial, trial->expected == Stage::InLogPass ? largeLog : smallLog);
+  }
+}
+
+}  // namespace
+}  // namespace qvsum
