@@ -50,7 +50,8 @@ TEST(FormatCount, EveryPowerOfTenAndTheNumberBeforeIt) {
     std::int64_t power = 1;
     for (int i = 0; i < zeros; ++i) power *= 10;
     SCOPED_TRACE(power);
-    std::string digits = "1" + std::string(zeros, '0');
+    std::string digits(zeros + 1, '0');
+    digits.front() = '1';
     std::string nines(zeros, '9');
     auto field = [](std::string_view sign, const std::string& number) {
       std::string text = std::string(sign) + number;

@@ -109,17 +109,19 @@ struct AppendCase {
 };
 
 std::vector<AppendCase> appendCases() {
+  std::string t251(251, 't');
   std::string head300 = std::string(10, 'h') + "\x1A" + std::string(289, 't');
-  std::string exactly256 = "\x1A" + std::string(255, 't');
+  std::string exactly256 = std::string(1, '\x1A') + "tttt" + t251;
+  std::string justOutside = std::string(1, '\x1A') + std::string(256, 't');
   std::string tail(300, 't');
   return {
       {"a missing file is created", std::nullopt, "NEW\r\n"},
       {"an empty file", "", "NEW\r\n"},
       {"ending in 0x1A: the text replaces it", "A\r\n\x1A", "A\r\nNEW\r\n"},
       {"0x1A before the last 256 bytes: the text goes at the end", head300, head300 + "NEW\r\n"},
-      {"0x1A as the first of exactly 256 bytes", exactly256, "NEW\r\n" + std::string(251, 't')},
-      {"0x1A just before the last 256 bytes", "\x1A" + exactly256,
-       "\x1A" "NEW\r\n" + std::string(251, 't')},
+      {"0x1A as the first of exactly 256 bytes", exactly256, std::string("NEW\r\n") + t251},
+      {"0x1A just before the last 256 bytes", justOutside, justOutside + "NEW\r\n"},
+      {"0x1A just outside and another inside", exactly256 + "\x1A", exactly256 + "NEW\r\n"},
       {"0x1A followed by bytes: they are overwritten, the rest remains",
        "A\r\n\x1A" "0123456789", "A\r\nNEW\r\n456789"},
       {"0x1A followed by fewer bytes than written", "A\r\n\x1A" "01", "A\r\nNEW\r\n"},
