@@ -315,11 +315,14 @@ class HeldFolderTest : public RunFrameTest {
 
 TEST_F(HeldFolderTest, WaitsForTheFolderWithTheBannerShown) {
   std::string shownWhileWaiting;
+  bool listMadeWhileWaiting = true;
   RunOutcome outcome = runActingAtSleep(3, [&] {
     shownWhileWaiting = test.terminal.output;
+    listMadeWhileWaiting = fileExists("qv.log");
     ::flock(holder, LOCK_UN);
   });
   EXPECT_EQ(outcome.end, RunEnd::Completed);
+  EXPECT_FALSE(listMadeWhileWaiting);  // the log pass waited for the folder
   EXPECT_NE(shownWhileWaiting.find("Reading Quorvex Log:"), std::string::npos);
   EXPECT_EQ(row(4), "Reading Quorvex Log:    2");
 }
