@@ -1,5 +1,9 @@
 // The frame of every run: the start refusals, the end requests, the fatal
 // error report, the terminal given back, and the exit status.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -286,6 +290,51 @@ TEST_F(RunFrameTest, AScreenOfThreeRowsCannotReachTheLogLabel) {
   EXPECT_EQ(outcome.errorNumber, 5);
   EXPECT_EQ(row(3), "Error 5 at pgm-ctr: " + std::to_string(static_cast<int>(Location::BannerLabel)));
   EXPECT_FALSE(fileExists("qv.log"));
+}
+
+// Another run holds the folder: this one waits, showing its banner, and
+// still acts on an end request.
+class HeldFolderTest : public RunFrameTest {
+ protected:
+  HeldFolderTest() : holder(::open(".", O_RDONLY | O_CLOEXEC)) {
+    EXPECT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    writeFile("QUORVEX.LOG", logOf(2));
+  }
+  ~HeldFolderTest() override { ::close(holder); }
+
+  RunOutcome runActingAtSleep(std::size_t n, std::function<void()> action) {
+    clock.atSleep(n, std::move(action));
+    run_.emplace(platform);
+    return run_->execute("");
+  }
+
+  int holder;
+  ActingClock clock{test.clock};
+  Platform platform{test.os, test.terminal, clock, test.endRequests, test.startFacts};
+};
+
+TEST_F(HeldFolderTest, WaitsForTheFolderWithTheBannerShown) {
+  std::string shownWhileWaiting;
+  bool listMadeWhileWaiting = true;
+  RunOutcome outcome = runActingAtSleep(3, [&] {
+    shownWhileWaiting = test.terminal.output;
+    listMadeWhileWaiting = fileExists("qv.log");
+    ::flock(holder, LOCK_UN);
+  });
+  EXPECT_EQ(outcome.end, RunEnd::Completed);
+  EXPECT_FALSE(listMadeWhileWaiting);  // the log pass waited for the folder
+  EXPECT_NE(shownWhileWaiting.find("Reading Quorvex Log:"), std::string::npos);
+  EXPECT_EQ(row(4), "Reading Quorvex Log:    2");
+}
+
+TEST_F(HeldFolderTest, AnEndRequestWhileWaitingEndsTheRun) {
+  RunOutcome outcome = runActingAtSleep(3, [&] { test.endRequests.record(SIGINT); });
+  EXPECT_EQ(outcome.end, RunEnd::EndRequested);
+  EXPECT_EQ(outcome.signalNumber, SIGINT);
+  EXPECT_EQ(row(4), "Reading Quorvex Log:");
+  EXPECT_FALSE(fileExists("qv.log"));
+  EXPECT_TRUE(os.openDescriptors.empty());
+  EXPECT_TRUE(test.terminal.discardedTypeAhead);
 }
 
 TEST(ExitStatusTest, FollowsHowTheRunEnded) {

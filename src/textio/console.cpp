@@ -1,6 +1,7 @@
 #include "textio/console.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #include "textio/error_numbers.h"
@@ -11,7 +12,11 @@ namespace {
 
 constexpr std::int64_t kFrameNanos = 33'000'000;  // about 30 paints a second
 
-std::string numberText(std::uint64_t value) { return " " + std::to_string(value); }
+// The decimal digits of `value`, in `buffer`: the report allocates nothing.
+std::string_view digitsOf(std::uint64_t value, char (&buffer)[20]) {
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return {buffer, static_cast<std::size_t>(result.ptr - buffer)};
+}
 
 }  // namespace
 
@@ -70,10 +75,11 @@ void Console::newLine() {
 void Console::showFatalReport(int errorNumber, Location location) {
   cursorVisible_ = true;
   newLine();
-  put("Error");
-  put(numberText(static_cast<std::uint64_t>(errorNumber)));
-  put(" at pgm-ctr:");
-  put(numberText(static_cast<std::uint32_t>(location)));
+  char digits[20];
+  put("Error ");
+  put(digitsOf(static_cast<std::uint64_t>(errorNumber), digits));
+  put(" at pgm-ctr: ");
+  put(digitsOf(static_cast<std::uint32_t>(location), digits));
   refresh();
 }
 
