@@ -28,19 +28,17 @@ RunOutcome Run::execute(std::string_view commandTail) {
     start.writeStandardOutput("No DOS 2.0+");
     return {RunEnd::Refused};
   }
-  if (!start.startMemoryAvailable()) {
+  Terminal& terminal = platform_.terminal;
+  if (!start.startMemoryAvailable() || !makeScreen(terminal.size())) {
     start.writeStandardOutput("Program too big");
     return {RunEnd::Refused};
   }
-  Terminal& terminal = platform_.terminal;
   if (platform_.endRequests.pending()) {  // recorded before the run: nothing is shown
     int signalNumber = platform_.endRequests.take();
     terminal.release(true);
     return {RunEnd::EndRequested, 0, signalNumber};
   }
 
-  console_.emplace(terminal.size(), platform_.endRequests, platform_.clock, terminal);
-  progress_.emplace(*console_);
   terminal.acquire();
   RunOutcome outcome;
   bool discardTypeAhead = false;
@@ -74,6 +72,20 @@ RunOutcome Run::execute(std::string_view commandTail) {
   console_->refresh();
   terminal.release(discardTypeAhead);
   return outcome;
+}
+
+// The screen model is part of what a run needs to start: a terminal so
+// large that it cannot be had refuses the start like any other shortage.
+bool Run::makeScreen(ScreenSize size) {
+  try {
+    console_.emplace(size, platform_.endRequests, platform_.clock, platform_.terminal);
+    progress_.emplace(*console_);
+    return true;
+  } catch (const std::bad_alloc&) {
+    progress_.reset();
+    console_.reset();
+    return false;
+  }
 }
 
 void Run::showLine(std::string_view text) {

@@ -33,6 +33,7 @@ class Run {
   const Console* console() const { return console_ ? &*console_ : nullptr; }
 
  private:
+  bool makeScreen(ScreenSize size);
   void showLine(std::string_view text);
   void pause(Location location);
   void banner();
