@@ -53,11 +53,20 @@ extern "C" void onCrash(int signalNumber) {
   raise(signalNumber);
 }
 
-void installHandler(int signalNumber, void (*handler)(int)) {
+bool ignoredAtStart(int signalNumber) {
+  struct sigaction before;
+  return sigaction(signalNumber, nullptr, &before) == 0 && before.sa_handler == SIG_IGN;
+}
+
+// A signal ignored when the program started stays ignored (a background job
+// started by a shell without job control ignores SIGQUIT, and may ignore
+// SIGTSTP): catching it would let it end or stop the process.
+void installHandler(int signalNumber, void (*handler)(int), int flags) {
+  if (ignoredAtStart(signalNumber)) return;
   struct sigaction action = {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = flags;
   sigaction(signalNumber, &action, nullptr);
 }
 
@@ -74,7 +83,7 @@ extern "C" void onStop(int) {
   sigaddset(&stop, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   raise(SIGTSTP);  // the process stops here until it is continued
-  installHandler(SIGTSTP, onStop);
+  installHandler(SIGTSTP, onStop, SA_RESTART);
   errno = savedErrno;
 }
 
@@ -85,14 +94,6 @@ extern "C" void onContinue(int) {
     repaintRequested = 1;
   }
   errno = savedErrno;
-}
-
-void installCrashHandlers() {
-  struct sigaction action = {};
-  action.sa_handler = onCrash;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND | SA_NODEFER;
-  for (int signalNumber : kCrashSignals) sigaction(signalNumber, &action, nullptr);
 }
 
 }  // namespace
@@ -121,9 +122,11 @@ ScreenSize PosixTerminal::size() {
 
 void PosixTerminal::acquire() {
   if (fd_ < 0 || acquired) return;
-  installCrashHandlers();
-  installHandler(SIGTSTP, onStop);
-  installHandler(SIGCONT, onContinue);
+  for (int signalNumber : kCrashSignals) {
+    installHandler(signalNumber, onCrash, SA_RESETHAND | SA_NODEFER);
+  }
+  installHandler(SIGTSTP, onStop, SA_RESTART);
+  installHandler(SIGCONT, onContinue, SA_RESTART);
   takeAgain();
   acquired = 1;
 }

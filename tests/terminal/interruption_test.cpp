@@ -133,5 +133,21 @@ TEST_F(InterruptionTest, ContinuedAfterAnUncatchableStopRepaints) {
   EXPECT_EQ(terminal.waitForStatus(), 128 + SIGINT) << terminal.dump();
 }
 
+// A program started with the keyboard's signals ignored (as a shell starts
+// a background job, or nohup) leaves them ignored: Ctrl+C, Ctrl+\ and
+// Ctrl+Z neither end nor stop the run.
+TEST_F(InterruptionTest, SignalsIgnoredAtStartStayIgnored) {
+  writeFile(folder_.file("EMPTY.LOG"), "");  // both kinds dropped: three pauses
+  TmuxSession& terminal = openTerminal(80, 25);
+  terminal.startCommand(std::string("clear; (trap '' INT QUIT TSTP; exec ") + binaryPath() +
+                        " empty.log)");
+  ASSERT_TRUE(waitForRow(5, "Analyzing toss log file...")) << terminal.dump();
+  terminal.press("C-c");
+  terminal.press("C-\\");
+  terminal.press("C-z");
+  ASSERT_EQ(terminal.waitForStatus(), 0) << terminal.dump();
+  EXPECT_EQ(terminal.row(8), "Thanks for using QVSUM") << terminal.dump();
+}
+
 }  // namespace
 }  // namespace qvsum::testing
