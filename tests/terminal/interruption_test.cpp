@@ -58,7 +58,38 @@ TEST_F(InterruptionTest, CtrlCEndsTheRunAtTheNextTextAndHidesTheKeys) {
   expectEchoOn(terminalSettings(terminal, folder_));
 }
 
+// SIGTERM and SIGHUP from elsewhere are end requests like Ctrl+C: the run
+// ends at its next text, gives the terminal back, and then dies of the
+// signal so that the caller sees why.
+class EndSignalTest : public InterruptionTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EndSignalTest, EndsAtTheNextTextAndGivesTheTerminalBack) {
+  ASSERT_NO_FATAL_FAILURE(signalInFirstPause(GetParam()));
+  TmuxSession& terminal = *session_;
+  ASSERT_EQ(terminal.waitForStatus(), 128 + GetParam()) << terminal.dump();
+  EXPECT_EQ(terminal.row(5), "Analyzing toss log file...") << terminal.dump();
+  EXPECT_EQ(terminal.dump().find("Sorting log file..."), std::string::npos) << terminal.dump();
+  EXPECT_TRUE(terminal.cursor().visible);
+  expectEchoOn(terminalSettings(terminal, folder_));
+  EXPECT_EQ(report(), "");
+}
+
+std::string signalName(const ::testing::TestParamInfo<int>& info) {
+  return std::string(sigabbrev_np(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(EndRequests, EndSignalTest, ::testing::Values(SIGTERM, SIGHUP), signalName);
+
 class CrashTest : public InterruptionTest, public ::testing::WithParamInterface<int> {};
+
+// Whether the shell's last prompt is drawn in the terminal's default
+// colours, not in the program's light grey on black.
+bool lastPromptInDefaultColours(const std::string& styled) {
+  std::size_t prompt = styled.rfind("$ ");
+  std::size_t lineStart = styled.rfind('\n', prompt);
+  std::size_t defaultColour = styled.find("\033[39m", lineStart == std::string::npos ? 0 : lineStart);
+  return prompt != std::string::npos && defaultColour < prompt;
+}
 
 TEST_P(CrashTest, TerminalStaysUsable) {
   ASSERT_NO_FATAL_FAILURE(signalInFirstPause(GetParam()));
@@ -66,6 +97,7 @@ TEST_P(CrashTest, TerminalStaysUsable) {
   ASSERT_EQ(terminal.waitForStatus(), 128 + GetParam()) << terminal.dump();
 
   EXPECT_TRUE(terminal.cursor().visible) << terminal.dump();
+  EXPECT_TRUE(lastPromptInDefaultColours(terminal.styledScreen())) << terminal.styledScreen();
   expectEchoOn(terminalSettings(terminal, folder_));
   // A line read by the terminal itself (not by the shell's line editor)
   // shows the keys typed.
@@ -77,10 +109,7 @@ TEST_P(CrashTest, TerminalStaysUsable) {
   EXPECT_TRUE(terminal.waitForText("got typed")) << terminal.dump();
 }
 
-INSTANTIATE_TEST_SUITE_P(FatalSignals, CrashTest, ::testing::Values(SIGSEGV, SIGABRT),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return std::string(sigabbrev_np(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(FatalSignals, CrashTest, ::testing::Values(SIGSEGV, SIGABRT), signalName);
 
 // Scribbles over the screen from the shell, so that only a repaint can
 // bring the program's rows back, and continues the stopped program.
