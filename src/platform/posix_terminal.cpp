@@ -19,7 +19,12 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQU
 // The state the signal handlers need; one terminal per process.
 int ttyFd = -1;
 struct termios savedSettings;
-volatile sig_atomic_t acquired = 0;
+volatile sig_atomic_t acquired = 0;  // the run has taken the terminal
+// Our settings are in force (echo off, cursor hidden). Not so while the run
+// goes on in the background: the shell has the terminal then, and it is
+// left alone (a background process that changed the settings or flushed
+// the input would be stopped by SIGTTOU).
+volatile sig_atomic_t holding = 0;
 volatile sig_atomic_t repaintRequested = 0;
 
 void writeAll(const char* bytes, std::size_t size) {  // async-signal-safe
@@ -32,7 +37,14 @@ void writeAll(const char* bytes, std::size_t size) {  // async-signal-safe
   }
 }
 
+bool inForeground() {  // async-signal-safe
+  pid_t foreground = tcgetpgrp(ttyFd);
+  return foreground < 0 || foreground == getpgrp();
+}
+
 void giveBack() {  // async-signal-safe
+  if (!holding) return;
+  holding = 0;
   writeAll(kGiveBack, sizeof kGiveBack - 1);
   tcsetattr(ttyFd, TCSADRAIN, &savedSettings);
 }
@@ -45,10 +57,23 @@ void takeAgain() {  // async-signal-safe
   quiet.c_lflag |= NOFLSH;
   tcsetattr(ttyFd, TCSADRAIN, &quiet);
   writeAll(kHideCursor, sizeof kHideCursor - 1);
+  holding = 1;
+}
+
+// In the foreground the terminal is taken and the screen painted in full;
+// in the background it is left to the shell until a later continue (fg)
+// brings the run to the foreground.
+void takeIfForeground() {  // async-signal-safe
+  if (inForeground()) {
+    takeAgain();
+    repaintRequested = 1;
+  } else {
+    holding = 0;
+  }
 }
 
 extern "C" void onCrash(int signalNumber) {
-  if (acquired) giveBack();
+  giveBack();
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
 }
@@ -76,7 +101,7 @@ void installHandler(int signalNumber, void (*handler)(int), int flags) {
 // echo on again and drawn over the screen.
 extern "C" void onStop(int) {
   int savedErrno = errno;
-  if (acquired) giveBack();
+  giveBack();
   signal(SIGTSTP, SIG_DFL);
   sigset_t stop;
   sigemptyset(&stop);
@@ -89,10 +114,7 @@ extern "C" void onStop(int) {
 
 extern "C" void onContinue(int) {
   int savedErrno = errno;
-  if (acquired) {
-    takeAgain();
-    repaintRequested = 1;
-  }
+  if (acquired) takeIfForeground();
   errno = savedErrno;
 }
 
@@ -109,7 +131,7 @@ PosixTerminal::PosixTerminal() {
 
 PosixTerminal::~PosixTerminal() {
   if (fd_ < 0) return;
-  if (acquired) release(false);
+  release(false);
   ::close(fd_);
   ttyFd = -1;
 }
@@ -127,18 +149,21 @@ void PosixTerminal::acquire() {
   }
   installHandler(SIGTSTP, onStop, SA_RESTART);
   installHandler(SIGCONT, onContinue, SA_RESTART);
-  takeAgain();
   acquired = 1;
+  takeIfForeground();
+  repaintRequested = 0;  // nothing shown yet
 }
 
 void PosixTerminal::write(std::string_view bytes) {
-  if (fd_ >= 0) writeAll(bytes.data(), bytes.size());
+  // In the background the screen is the shell's: nothing is painted until
+  // the run comes to the foreground and paints in full.
+  if (fd_ >= 0 && (holding || !acquired)) writeAll(bytes.data(), bytes.size());
 }
 
 void PosixTerminal::release(bool discardTypeAhead) {
   if (fd_ < 0) return;
-  if (discardTypeAhead) tcflush(fd_, TCIFLUSH);
-  if (!acquired) return;
+  // Keys typed while the run was in the background were meant for the shell.
+  if (discardTypeAhead && inForeground()) tcflush(fd_, TCIFLUSH);
   acquired = 0;
   giveBack();
 }

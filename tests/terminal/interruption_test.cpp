@@ -144,6 +144,55 @@ TEST_F(InterruptionTest, CtrlZGivesTheTerminalBackAndFgRepaints) {
   EXPECT_EQ(wholeReportBlocks(report()), 2) << report();
 }
 
+// A stopped run continued in the background (bg, or kill %1 which sends
+// SIGTERM and SIGCONT) must not stop again on the terminal the shell now
+// holds: it leaves the terminal alone and ends by itself.
+struct BackgroundCase {
+  const char* name;
+  // Given while the run is stopped. (The shell sees that kill continued
+  // the job a moment later: until then wait would take it as stopped.)
+  const char* command;
+  int status;           // of the run, as wait sees it
+  int reportBlocks;
+};
+
+std::ostream& operator<<(std::ostream& out, const BackgroundCase& backgroundCase) {
+  return out << backgroundCase.command;
+}
+
+class BackgroundTest : public InterruptionTest, public ::testing::WithParamInterface<BackgroundCase> {};
+
+TEST_P(BackgroundTest, ContinuedInTheBackgroundLeavesTheTerminalAlone) {
+  TmuxSession& terminal = openTerminal(80, 25);
+  startProgram();
+  ASSERT_TRUE(waitForRow(5, "Analyzing toss log file...")) << terminal.dump();
+  terminal.press("C-z");
+  ASSERT_EQ(terminal.waitForStatus(), 128 + SIGTSTP) << terminal.dump();
+  terminal.startCommand("clear; " + std::string(GetParam().command) + "; wait %1");
+  ASSERT_EQ(terminal.waitForStatus(std::chrono::seconds(30)), GetParam().status) << terminal.dump();
+
+  EXPECT_EQ(terminal.dump().find("QVSUM v1.0"), std::string::npos) << terminal.dump();
+  EXPECT_TRUE(terminal.cursor().visible);
+  expectEchoOn(terminalSettings(terminal, folder_));
+  EXPECT_EQ(wholeReportBlocks(report()), GetParam().reportBlocks) << report();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Continued, BackgroundTest,
+    ::testing::Values(BackgroundCase{"Terminated", "kill %1; sleep 0.5", 128 + SIGTERM, 0},
+                      BackgroundCase{"RunOn", "bg", 0, 2}),
+    [](const ::testing::TestParamInfo<BackgroundCase>& info) { return std::string(info.param.name); });
+
+TEST_F(InterruptionTest, StartedInTheBackgroundRunsWithoutTheScreen) {
+  writeFile(folder_.file("EMPTY.LOG"), "");  // both kinds dropped: three pauses
+  TmuxSession& terminal = openTerminal(80, 25);
+  startProgram("empty.log & wait %1");
+  ASSERT_EQ(terminal.waitForStatus(), 0) << terminal.dump();
+  EXPECT_EQ(terminal.dump().find("QVSUM v1.0"), std::string::npos) << terminal.dump();
+  EXPECT_TRUE(terminal.cursor().visible);
+  expectEchoOn(terminalSettings(terminal, folder_));
+}
+
 // A stop the program cannot catch (SIGSTOP) gives it no chance to give
 // the terminal back, but once continued it takes the terminal again: the
 // screen is painted again and typed keys stay unseen.
