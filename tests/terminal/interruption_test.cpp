@@ -21,6 +21,15 @@ class InterruptionTest : public TerminalRun {
     ASSERT_GT(program, 0);
     ASSERT_EQ(kill(program, signalNumber), 0);
   }
+
+  // Starts the program and stops it with Ctrl+Z in its first pause.
+  void stopInFirstPause() {
+    TmuxSession& terminal = openTerminal(80, 25);
+    startProgram();
+    ASSERT_TRUE(waitForRow(5, "Analyzing toss log file...")) << terminal.dump();
+    terminal.press("C-z");
+    ASSERT_EQ(terminal.waitForStatus(), 128 + SIGTSTP) << terminal.dump();
+  }
 };
 
 // The terminal's settings as `stty -a` shows them in the shell.
@@ -122,11 +131,8 @@ void scribbleAndContinue(TmuxSession& terminal) {
 }
 
 TEST_F(InterruptionTest, CtrlZGivesTheTerminalBackAndFgRepaints) {
-  TmuxSession& terminal = openTerminal(80, 25);
-  startProgram();
-  ASSERT_TRUE(waitForRow(5, "Analyzing toss log file...")) << terminal.dump();
-  terminal.press("C-z");
-  ASSERT_EQ(terminal.waitForStatus(), 128 + SIGTSTP) << terminal.dump();
+  ASSERT_NO_FATAL_FAILURE(stopInFirstPause());
+  TmuxSession& terminal = *session_;
   EXPECT_TRUE(terminal.cursor().visible) << terminal.dump();
   expectEchoOn(terminalSettings(terminal, folder_));
 
@@ -152,7 +158,7 @@ struct BackgroundCase {
   // Given while the run is stopped. (The shell sees that kill continued
   // the job a moment later: until then wait would take it as stopped.)
   const char* command;
-  int status;           // of the run, as wait sees it
+  int status;  // of the run, as wait sees it
   int reportBlocks;
 };
 
@@ -163,11 +169,8 @@ std::ostream& operator<<(std::ostream& out, const BackgroundCase& backgroundCase
 class BackgroundTest : public InterruptionTest, public ::testing::WithParamInterface<BackgroundCase> {};
 
 TEST_P(BackgroundTest, ContinuedInTheBackgroundLeavesTheTerminalAlone) {
-  TmuxSession& terminal = openTerminal(80, 25);
-  startProgram();
-  ASSERT_TRUE(waitForRow(5, "Analyzing toss log file...")) << terminal.dump();
-  terminal.press("C-z");
-  ASSERT_EQ(terminal.waitForStatus(), 128 + SIGTSTP) << terminal.dump();
+  ASSERT_NO_FATAL_FAILURE(stopInFirstPause());
+  TmuxSession& terminal = *session_;
   terminal.startCommand("clear; " + std::string(GetParam().command) + "; wait %1");
   ASSERT_EQ(terminal.waitForStatus(std::chrono::seconds(30)), GetParam().status) << terminal.dump();
 
