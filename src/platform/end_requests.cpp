@@ -19,7 +19,13 @@ void installEndRequestHandlers(EndRequests& requests) {
   action.sa_handler = recordEndRequest;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaction(signalNumber, &action, nullptr);
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    // A signal ignored at start stays ignored, as the caller wanted: a
+    // shell starts background jobs with SIGINT ignored, nohup SIGHUP.
+    struct sigaction before;
+    if (sigaction(signalNumber, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaction(signalNumber, &action, nullptr);
+  }
 }
 
 }  // namespace qvsum

@@ -19,7 +19,12 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQU
 // The state the signal handlers need; one terminal per process.
 int ttyFd = -1;
 struct termios savedSettings;
-volatile sig_atomic_t acquired = 0;
+volatile sig_atomic_t acquired = 0;  // the run has taken the terminal
+// Our settings are in force (echo off, cursor hidden). Not so while the run
+// goes on in the background: the shell has the terminal then, and it is
+// left alone (a background process that changed the settings or flushed
+// the input would be stopped by SIGTTOU).
+volatile sig_atomic_t holding = 0;
 volatile sig_atomic_t repaintRequested = 0;
 
 void writeAll(const char* bytes, std::size_t size) {  // async-signal-safe
@@ -32,7 +37,14 @@ void writeAll(const char* bytes, std::size_t size) {  // async-signal-safe
   }
 }
 
+bool inForeground() {  // async-signal-safe
+  pid_t foreground = tcgetpgrp(ttyFd);
+  return foreground < 0 || foreground == getpgrp();
+}
+
 void giveBack() {  // async-signal-safe
+  if (!holding) return;
+  holding = 0;
   writeAll(kGiveBack, sizeof kGiveBack - 1);
   tcsetattr(ttyFd, TCSADRAIN, &savedSettings);
 }
@@ -45,19 +57,41 @@ void takeAgain() {  // async-signal-safe
   quiet.c_lflag |= NOFLSH;
   tcsetattr(ttyFd, TCSADRAIN, &quiet);
   writeAll(kHideCursor, sizeof kHideCursor - 1);
+  holding = 1;
+}
+
+// In the foreground the terminal is taken and the screen painted in full;
+// in the background it is left to the shell until a later continue (fg)
+// brings the run to the foreground.
+void takeIfForeground() {  // async-signal-safe
+  if (inForeground()) {
+    takeAgain();
+    repaintRequested = 1;
+  } else {
+    holding = 0;
+  }
 }
 
 extern "C" void onCrash(int signalNumber) {
-  if (acquired) giveBack();
+  giveBack();
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
 }
 
-void installHandler(int signalNumber, void (*handler)(int)) {
+bool ignoredAtStart(int signalNumber) {
+  struct sigaction before;
+  return sigaction(signalNumber, nullptr, &before) == 0 && before.sa_handler == SIG_IGN;
+}
+
+// A signal ignored when the program started stays ignored (a background job
+// started by a shell without job control ignores SIGQUIT, and may ignore
+// SIGTSTP): catching it would let it end or stop the process.
+void installHandler(int signalNumber, void (*handler)(int), int flags) {
+  if (ignoredAtStart(signalNumber)) return;
   struct sigaction action = {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = flags;
   sigaction(signalNumber, &action, nullptr);
 }
 
@@ -67,32 +101,21 @@ void installHandler(int signalNumber, void (*handler)(int)) {
 // echo on again and drawn over the screen.
 extern "C" void onStop(int) {
   int savedErrno = errno;
-  if (acquired) giveBack();
+  giveBack();
   signal(SIGTSTP, SIG_DFL);
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   raise(SIGTSTP);  // the process stops here until it is continued
-  installHandler(SIGTSTP, onStop);
+  installHandler(SIGTSTP, onStop, SA_RESTART);
   errno = savedErrno;
 }
 
 extern "C" void onContinue(int) {
   int savedErrno = errno;
-  if (acquired) {
-    takeAgain();
-    repaintRequested = 1;
-  }
+  if (acquired) takeIfForeground();
   errno = savedErrno;
-}
-
-void installCrashHandlers() {
-  struct sigaction action = {};
-  action.sa_handler = onCrash;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND | SA_NODEFER;
-  for (int signalNumber : kCrashSignals) sigaction(signalNumber, &action, nullptr);
 }
 
 }  // namespace
@@ -108,7 +131,7 @@ PosixTerminal::PosixTerminal() {
 
 PosixTerminal::~PosixTerminal() {
   if (fd_ < 0) return;
-  if (acquired) release(false);
+  release(false);
   ::close(fd_);
   ttyFd = -1;
 }
@@ -121,21 +144,26 @@ ScreenSize PosixTerminal::size() {
 
 void PosixTerminal::acquire() {
   if (fd_ < 0 || acquired) return;
-  installCrashHandlers();
-  installHandler(SIGTSTP, onStop);
-  installHandler(SIGCONT, onContinue);
-  takeAgain();
+  for (int signalNumber : kCrashSignals) {
+    installHandler(signalNumber, onCrash, SA_RESETHAND | SA_NODEFER);
+  }
+  installHandler(SIGTSTP, onStop, SA_RESTART);
+  installHandler(SIGCONT, onContinue, SA_RESTART);
   acquired = 1;
+  takeIfForeground();
+  repaintRequested = 0;  // nothing shown yet
 }
 
 void PosixTerminal::write(std::string_view bytes) {
-  if (fd_ >= 0) writeAll(bytes.data(), bytes.size());
+  // In the background the screen is the shell's: nothing is painted until
+  // the run comes to the foreground and paints in full.
+  if (fd_ >= 0 && (holding || !acquired)) writeAll(bytes.data(), bytes.size());
 }
 
 void PosixTerminal::release(bool discardTypeAhead) {
   if (fd_ < 0) return;
-  if (discardTypeAhead) tcflush(fd_, TCIFLUSH);
-  if (!acquired) return;
+  // Keys typed while the run was in the background were meant for the shell.
+  if (discardTypeAhead && inForeground()) tcflush(fd_, TCIFLUSH);
   acquired = 0;
   giveBack();
 }

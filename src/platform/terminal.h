@@ -17,9 +17,12 @@ class Terminal {
   virtual bool present() const = 0;
   virtual ScreenSize size() = 0;
   // Takes the terminal for the run: echo off, cursor hidden, and given back
-  // by itself on a crash signal or around a stop (Ctrl+Z).
+  // by itself on a crash signal or around a stop (Ctrl+Z). While the run is
+  // in the background the terminal is the shell's and is left alone; the
+  // run takes it again when it is continued in the foreground.
   virtual void acquire() = 0;
-  // Output errors are ignored: a terminal that went away does not stop a run.
+  // Output errors are ignored: a terminal that went away does not stop a
+  // run. Nothing is written while the run is in the background.
   virtual void write(std::string_view bytes) = 0;
   // Colours reset, cursor shown, settings restored; with `discardTypeAhead`
   // the keys typed and not yet read are thrown away.
