@@ -15,6 +15,9 @@ namespace qvsum {
 struct FileStatus {
   bool isDirectory = false;
   std::uint64_t size = 0;
+  // Together they tell one file from another, whatever names reach it.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
 };
 
 enum class OpenAccess { ReadOnly, WriteOnly, ReadWrite };
