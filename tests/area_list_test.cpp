@@ -115,14 +115,14 @@ TEST_F(AreaListTest, MergedAndUnmergedListsWriteTheSameSortedFile) {
   };
 
   std::vector<std::string> repeated;
-  for (int i = 0; i < 20'000; ++i) repeated.push_back("AREA" + std::to_string((i * 7) % 31));
+  for (int i = 0; i < 20'000; ++i) repeated.push_back(std::string("AREA").append(std::to_string((i * 7) % 31)));
   expectSortedLikeReference(ListKind::Toss, repeated, repeated);
 
   // Repeats before and after far more distinct names than merging allows.
   std::vector<std::string> entries(700, "REPEATED.MSG");
   std::vector<std::string> names(700, "REPEATED");
   for (int i = 0; i < 120'000; ++i) {
-    std::string name = "N" + std::to_string((i * 7919) % 120'000);
+    std::string name = std::string("N").append(std::to_string((i * 7919) % 120'000));
     entries.push_back(name + ".MSG");
     names.push_back(name);
   }

@@ -48,6 +48,9 @@ const LineCase kCases[] = {
     // Beyond the table: only the blank counts as a blank, and bytes pass unchanged.
     {"tab then blanks then prefix", "\t  " + kToss + "X", "\t  " + kToss + "X", std::nullopt},
     {"high bytes and lone LF kept", kToss + "A\x8E\n\xFF", "A\x8E\n\xFF", std::nullopt},
+    {"blanks before scan marker", "  " + kScan + "ECHO.MSG", std::nullopt, "ECHO.MSG"},
+    {"scan line holding the toss marker", kScan + "X Processing Message in Y",
+     kScan + "X Processing Message in Y", "X Processing Message in Y"},
     {"prefix cut short is a marker only", "Processing Message inX", "Processing Message inX",
      std::nullopt},
 };

@@ -2,6 +2,8 @@
 // the order of opening, and no allocation per line.
 #include "logpass/log_pass.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -105,6 +107,41 @@ TEST_F(LogPassTest, MissingLogTouchesNeitherList) {
   }
   EXPECT_EQ(readFile("qv.log"), "kept\r\n");
   EXPECT_FALSE(fileExists("qvs.log"));
+}
+
+// A log that is one of the run's own intermediate files, by its name in
+// any letter case or through a link, is refused before any list is
+// written: the pass would empty it under itself, or the phases delete it.
+TEST_F(LogPassTest, LogThatIsAnIntermediateFileIsRefusedAndKept) {
+  const std::string log = "Processing Message in GENERAL\r\nScanning ECHO1.MSG\r\n";
+  struct Setup {
+    const char* file;     // where the log's bytes are
+    const char* logName;  // the name the pass is given
+    const char* link;     // made a symbolic link to `file` when not null
+  };
+  const Setup setups[] = {{"qv.log", "QV.LOG", nullptr},  {"qvs.log", "qvs.log", nullptr},
+                          {"qv.tmp", "QV.TMP", nullptr},  {"qvs.tmp", "./qvs.tmp", nullptr},
+                          {"qv.log", "LINK.LOG", "link.log"}, {"tosser.log", "TOSSER.LOG", "qvs.log"}};
+  for (const Setup& setup : setups) {
+    SCOPED_TRACE(setup.logName);
+    TempDir own;
+    ScopedWorkingDirectory inOwn(own.path());
+    writeFile(setup.file, log);
+    if (setup.link) {
+      ASSERT_EQ(symlink(setup.file, setup.link), 0);
+    }
+    RecordedProgress progress;
+    try {
+      LogPass::run(files, setup.logName, progress);
+      ADD_FAILURE() << "the pass read its own intermediate file";
+    } catch (const FatalError& failure) {
+      EXPECT_EQ(failure.errorNumber, error::kFileAlreadyOpen);
+      EXPECT_EQ(failure.location, Location::LogOpen);
+    }
+    files.closeAllQuietly();
+    EXPECT_EQ(readFile(setup.file), log);
+    EXPECT_TRUE(progress.counts.empty());
+  }
 }
 
 // A log of many lines costs the pass no more allocations than a short one:

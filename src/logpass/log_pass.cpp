@@ -1,6 +1,9 @@
 #include "logpass/log_pass.h"
 
 #include "logpass/line_classifier.h"
+#include "textio/error_numbers.h"
+#include "textio/fatal_error.h"
+#include "textio/file_names.h"
 
 namespace qvsum {
 namespace {
@@ -9,11 +12,27 @@ constexpr int kLogFile = 1;
 constexpr int kTossList = 2;
 constexpr int kScanList = 3;
 
+// Writing the lists would empty a log that is one of them under the pass,
+// and the phases would delete one that is a sorted file: the user's log
+// would be lost, and the report wrong. Counted as the log's opening.
+void refuseIntermediateLog(Os& os, std::string_view logName) {
+  FileStatus log;
+  if (os.pathStatus(resolveFileName(os, logName), log) != 0) return;  // a device
+  for (std::string_view name : {kTossListFile, kScanListFile, kTossSortedFile, kScanSortedFile}) {
+    FileStatus other;
+    if (os.pathStatus(resolveFileName(os, name), other) == 0 && other.device == log.device &&
+        other.inode == log.inode) {
+      fatalError(error::kFileAlreadyOpen, Location::LogOpen);
+    }
+  }
+}
+
 }  // namespace
 
 LogCounts LogPass::run(FileTable& files, std::string_view logName, LineProgress& progress) {
   // The log first: a log that cannot be opened leaves both lists untouched.
   files.open(kLogFile, logName, OpenMode::Read, Location::LogOpen);
+  refuseIntermediateLog(files.os(), logName);
   files.open(kTossList, kTossListFile, OpenMode::Write, Location::TossListOpen);
   files.open(kScanList, kScanListFile, OpenMode::Write, Location::ScanListOpen);
   TextFile& log = files.file(kLogFile, Location::LogReadLine);

@@ -10,8 +10,11 @@
 
 namespace qvsum {
 
+// The run's intermediate files, all in the current folder.
 inline constexpr std::string_view kTossListFile = "qv.log";
 inline constexpr std::string_view kScanListFile = "qvs.log";
+inline constexpr std::string_view kTossSortedFile = "qv.tmp";
+inline constexpr std::string_view kScanSortedFile = "qvs.tmp";
 
 struct LogCounts {
   std::uint64_t tossCount = 0;
@@ -28,6 +31,9 @@ class LineProgress {
 
 class LogPass {
  public:
+  // A log that is one of the intermediate files (by any name or link) would
+  // be emptied or deleted under the run: error 55, before either list file
+  // is touched.
   static LogCounts run(FileTable& files, std::string_view logName, LineProgress& progress);
 };
 

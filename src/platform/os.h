@@ -18,6 +18,9 @@ struct FileStatus {
   // be cut to a length or positioned.
   bool isRegularFile = false;
   std::uint64_t size = 0;
+  // Together they tell one file from another, whatever names reach it.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
 };
 
 enum class OpenAccess { ReadOnly, WriteOnly, ReadWrite };

@@ -12,8 +12,8 @@ namespace {
 
 constexpr int kListFile = 1;
 // Distinct names held in the index before the list gives up on merging:
-// beyond this, and beyond one an eight entries, merging costs more memory
-// than it saves.
+// beyond this, and beyond one name in eight entries, merging costs more
+// memory than it saves.
 constexpr std::uint64_t kMergeAllowance = 1 << 16;
 
 std::uint64_t hashName(std::string_view name) {
@@ -153,16 +153,6 @@ void AreaList::writeSorted() {
     }
   }
   files_.close(kListFile, Location::SortedClose);
-}
-
-std::vector<std::string> AreaList::names() const {
-  std::vector<std::string> result;
-  if (everyEntry_) {
-    for (NameArena::Ref ref : entries_) result.emplace_back(arena_.get(ref));
-  } else {
-    for (const Distinct& name : distinct_) result.insert(result.end(), name.entries, std::string(arena_.get(name.ref)));
-  }
-  return result;
 }
 
 }  // namespace qvsum

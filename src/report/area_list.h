@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,9 +28,6 @@ class AreaList {
   bool load(ListKind kind, std::uint64_t count);
   void sort();
   void writeSorted();
-
-  // The names in their present order, one per entry.
-  std::vector<std::string> names() const;
 
  private:
   struct Distinct {

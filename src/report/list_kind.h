@@ -17,9 +17,9 @@ struct KindFiles {
 };
 
 inline const KindFiles& filesOf(ListKind kind) {
-  static constexpr KindFiles kToss = {kTossListFile, "qv.tmp", "Message Areas Tossed",
+  static constexpr KindFiles kToss = {kTossListFile, kTossSortedFile, "Message Areas Tossed",
                                       "Total Messages Tossed:"};
-  static constexpr KindFiles kScan = {kScanListFile, "qvs.tmp", "Message Areas Scanned",
+  static constexpr KindFiles kScan = {kScanListFile, kScanSortedFile, "Message Areas Scanned",
                                       "Total Messages Scanned:"};
   return kind == ListKind::Toss ? kToss : kScan;
 }

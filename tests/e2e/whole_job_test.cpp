@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <regex>
 #include <string>
 
@@ -27,6 +28,31 @@ const char* const kIntermediateFiles[] = {"qv.log", "qvs.log", "qv.tmp", "qvs.tm
 std::string withoutTimes(const std::string& report) {
   static const std::regex kStamp("report for [0-9]{2}-[0-9]{2}-[0-9]{4} at [0-9]{2}:[0-9]{2}:[0-9]{2}\r\n");
   return std::regex_replace(report, kStamp, "report for MM-DD-YYYY at HH:MM:SS\r\n");
+}
+
+// "MM-DD-YYYY at HH:MM:SS" in local time, as a header shows it.
+std::string stampAt(std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%m-%d-%Y at %H:%M:%S", &local);
+  return text;
+}
+
+// Each header's date and time lie between `before` and `after` (unless the
+// run went past midnight, where the texts do not order).
+void expectStampsBetween(const std::string& report, std::time_t before, std::time_t after) {
+  static const std::regex kStamp("report for ([0-9-]{10} at [0-9:]{8})\r\n");
+  std::string earliest = stampAt(before - 1);  // the seconds are rounded
+  std::string latest = stampAt(after + 1);
+  if (earliest.substr(0, 10) != latest.substr(0, 10)) return;
+  int headers = 0;
+  for (std::sregex_iterator stamp(report.begin(), report.end(), kStamp), end; stamp != end; ++stamp) {
+    ++headers;
+    EXPECT_LE(earliest, (*stamp)[1].str());
+    EXPECT_LE((*stamp)[1].str(), latest);
+  }
+  EXPECT_GT(headers, 0);
 }
 
 const std::string kHeader = " ----- QVSUM v1.0 report for MM-DD-YYYY at HH:MM:SS\r\n\r\n";
@@ -52,9 +78,13 @@ TEST(WholeJobTest, AppendsBothBlocksAndLeavesNoIntermediateFile) {
             "Scanning LOCAL.MSG\r\n"
             "Scanning ECHO1.MSG");
   writeFile(folder.file("qvsum.rpt"), "earlier\r\n");
+  std::time_t before = std::time(nullptr);
   BinaryResult result = runBinary(folder.path(), {"tosser.log"});
+  std::time_t after = std::time(nullptr);
   expectCleanExit(result);
-  EXPECT_EQ(withoutTimes(readFile(folder.file("qvsum.rpt"))),
+  std::string report = readFile(folder.file("qvsum.rpt"));
+  expectStampsBetween(report, before, after);
+  EXPECT_EQ(withoutTimes(report),
             "earlier\r\n" + kHeader +
                 "         Message Areas Tossed\r\n\r\n"
                 "         GENERAL                               2\r\n"
