@@ -39,8 +39,15 @@ RunOutcome Run::execute(std::string_view commandTail) {
     return {RunEnd::EndRequested, 0, signalNumber};
   }
 
-  console_.emplace(terminal.size(), platform_.endRequests, platform_.clock, terminal);
-  progress_.emplace(*console_);
+  try {
+    console_.emplace(terminal.size(), platform_.endRequests, platform_.clock, terminal);
+    progress_.emplace(*console_);
+  } catch (const std::bad_alloc&) {
+    // Without a screen there is nowhere to show the report: the run ends
+    // with the error number alone, the terminal untouched.
+    console_.reset();
+    return {RunEnd::FatalError, error::kOutOfMemory};
+  }
   terminal.acquire();
   RunOutcome outcome;
   bool discardTypeAhead = false;
