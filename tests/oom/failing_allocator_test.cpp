@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <cstddef>
 #include <new>
 
 namespace qvsum {
@@ -12,13 +12,21 @@ namespace {
 
 namespace allocations = testing::allocations;
 
+// Called as functions, not as new-expressions, so that the optimiser may not
+// leave them out.
+struct Block {
+  explicit Block(std::size_t size) : bytes(::operator new(size)) {}
+  ~Block() { ::operator delete(bytes); }
+  void* bytes;
+};
+
 TEST(FailingAllocatorTest, FailsExactlyTheAllocationItIsToldTo) {
   allocations::arm(2);
-  std::unique_ptr<int> first(new int(1));
-  EXPECT_THROW((void)std::make_unique<int>(2), std::bad_alloc);
-  std::unique_ptr<int> third(new int(3));
+  Block first(8);
+  EXPECT_THROW(Block(8), std::bad_alloc);
+  Block third(8);
   allocations::arm(1);
-  int* none = new (std::nothrow) int[4];
+  void* none = ::operator new[](16, std::nothrow);
   allocations::disarm();
   EXPECT_EQ(none, nullptr);
   EXPECT_EQ(allocations::failed(), 1u);
@@ -26,11 +34,11 @@ TEST(FailingAllocatorTest, FailsExactlyTheAllocationItIsToldTo) {
 
 TEST(FailingAllocatorTest, FailsEveryAllocationFromTheArmedOneOn) {
   allocations::arm(2, true);
-  std::unique_ptr<int> first(new int(1));
-  EXPECT_THROW((void)std::make_unique<int>(2), std::bad_alloc);
-  EXPECT_THROW((void)std::make_unique<long>(3), std::bad_alloc);
+  Block first(8);
+  EXPECT_THROW(Block(8), std::bad_alloc);
+  EXPECT_THROW(Block(64), std::bad_alloc);
   allocations::disarm();
-  std::unique_ptr<int> after(new int(4));
+  Block after(8);
   EXPECT_EQ(allocations::failed(), 2u);
   EXPECT_EQ(allocations::counted(), 3u);
 }
