@@ -199,7 +199,7 @@ struct Trial {
   std::map<std::string, std::string> files;  // the intermediate files and the report
   unsigned present = 0;
   std::size_t openDescriptors = 0;
-  bool terminalReleased = false;
+  bool terminalReleased = false;  // given back once, its cursor last shown
 };
 
 class FaultSweep {
@@ -313,7 +313,8 @@ class FaultSweep {
     }
     trial.files[std::string(testing::kReportFile)] = readFile(std::string(testing::kReportFile));
     trial.openDescriptors = recording.openFiles.size();
-    trial.terminalReleased = !test.terminal.acquired && test.terminal.releaseCount == 1;
+    trial.terminalReleased = !test.terminal.acquired && test.terminal.releaseCount == 1 &&
+                             test.terminal.output.ends_with(testing::kShowCursorSequence);
     if (record) *record = recording.calls;
     if (written) *written = recording.written;
     return trial;

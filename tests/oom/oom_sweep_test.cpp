@@ -60,6 +60,9 @@ OomTrial runArmed(TextFileOptions options, std::uint64_t failAt, bool persistent
     allocations::disarm();
     trial.allocationsCounted = allocations::counted();
     if (test.terminal.acquired) trial.problems += "terminal not given back; ";
+    if (run.console() != nullptr && !test.terminal.output.ends_with(testing::kShowCursorSequence)) {
+      trial.problems += "cursor not shown on the terminal; ";
+    }
     if (test.terminal.output.capacity() != outputRoom) trial.problems += "the fake terminal allocated; ";
     if (trial.outcome && cleanScreen) {
       if (trial.outcome->end != RunEnd::FatalError || trial.outcome->errorNumber != 7) {
