@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <iostream>
 #include <map>
@@ -198,12 +199,14 @@ struct Trial {
   std::map<std::string, std::string> files;  // the intermediate files and the report
   unsigned present = 0;
   std::size_t openDescriptors = 0;
-  bool terminalReleased = false;
+  bool terminalReleased = false;  // given back once, its cursor last shown
 };
 
 class FaultSweep {
  public:
-  explicit FaultSweep(TextFileOptions options) : options_(options) {}
+  // `transfers`: how short every read and write is, in every run.
+  explicit FaultSweep(TextFileOptions options, ShortTransfers transfers = ShortTransfers::None)
+      : options_(options), transfers_(transfers) {}
 
   // The clean run: its calls and screen, and a check of its files.
   void learn() {
@@ -244,6 +247,45 @@ class FaultSweep {
     if (sameAsClean(trial, "short transfers")) ++passedPoints_;
   }
 
+  // The bytes the clean run handed to the system, in all.
+  std::uint64_t bytesWritten() const {
+    std::uint64_t total = 0;
+    for (const auto& [name, bytes] : cleanWritten_) total += bytes.size();
+    return total;
+  }
+
+  // A disk with room for `limit` bytes only: the run ends with error 61 and
+  // each file holds exactly its part of the first `limit` bytes written.
+  void diskFullAt(std::uint64_t limit) {
+    Trial trial = runOnce([&](FaultyOs& os) { os.setDiskSpace(limit); });
+    std::string where = "disk full after " + std::to_string(limit) + " bytes";
+    ++points_;
+    std::map<std::string, std::size_t> kept;  // bytes of each file that fitted
+    std::uint64_t room = limit;
+    std::size_t failing = 0;                  // the write that met the full disk
+    for (std::size_t i = 1; i <= callCount(); ++i) {
+      if (call(i).kind != OsCall::Write || call(i).result <= 0) continue;
+      std::uint64_t size = static_cast<std::uint64_t>(call(i).result);
+      kept[call(i).name] += static_cast<std::size_t>(std::min(size, room));
+      if (failing == 0 && size > room) failing = i;
+      room -= std::min(size, room);
+    }
+    std::string problems;
+    if (trial.outcome.end != RunEnd::FatalError || trial.outcome.errorNumber != 61) {
+      problems += "ended " + std::to_string(static_cast<int>(trial.outcome.end)) + " with error " +
+                  std::to_string(trial.outcome.errorNumber) + "; ";
+    }
+    problems += testing::fatalScreenProblem(*trial.console, clean_.screen, 61);
+    if (trial.openDescriptors != 0) problems += "descriptors left open; ";
+    if (failing != 0 && trial.present != call(failing).presentBefore) problems += "intermediate files changed; ";
+    for (const auto& [name, content] : trial.files) {
+      std::size_t start = name == testing::kReportFile ? testing::earlierReport().size() : 0;
+      if (content != completeFile(name).substr(0, start + kept[name])) problems += name + " not as far as it fitted; ";
+    }
+    EXPECT_EQ(problems, "") << where;
+    if (problems.empty()) ++passedPoints_;
+  }
+
   std::size_t points() const { return points_; }
   std::size_t passedPoints() const { return passedPoints_; }
 
@@ -257,6 +299,7 @@ class FaultSweep {
     PosixOs posix;
     FaultyOs faulty(posix);
     RecordingOs recording(faulty);
+    faulty.setShortTransfers(transfers_);
     arm(faulty);
     TestPlatform test(recording);
     Trial trial;
@@ -270,7 +313,8 @@ class FaultSweep {
     }
     trial.files[std::string(testing::kReportFile)] = readFile(std::string(testing::kReportFile));
     trial.openDescriptors = recording.openFiles.size();
-    trial.terminalReleased = !test.terminal.acquired && test.terminal.releaseCount == 1;
+    trial.terminalReleased = !test.terminal.acquired && test.terminal.releaseCount == 1 &&
+                             test.terminal.output.ends_with(testing::kShowCursorSequence);
     if (record) *record = recording.calls;
     if (written) *written = recording.written;
     return trial;
@@ -407,6 +451,7 @@ class FaultSweep {
   }
 
   TextFileOptions options_;
+  ShortTransfers transfers_;
   std::vector<CallRecord> cleanCalls_;
   std::map<std::string, std::string> cleanWritten_;
   Trial clean_;
@@ -419,8 +464,9 @@ class FaultSweep {
 // of blocks, a failing write long after the item it holds.
 constexpr TextFileOptions kSmallBuffers{16, 24};
 
-void sweepEveryCall(TextFileOptions options, bool persistent, const char* label) {
-  FaultSweep sweep(options);
+void sweepEveryCall(TextFileOptions options, bool persistent, const char* label,
+                    ShortTransfers transfers = ShortTransfers::None) {
+  FaultSweep sweep(options, transfers);
   sweep.learn();
   if (::testing::Test::HasFatalFailure()) return;
   ASSERT_GT(sweep.callCount(), 40u) << "the run is too small to tell much";
@@ -449,6 +495,24 @@ TEST(FaultSweepTest, EveryCallFromOneOnFailing) {
 
 TEST(FaultSweepTest, EveryCallFromOneOnFailingWithSmallBuffers) {
   sweepEveryCall(kSmallBuffers, true, "every call from one on failing, small buffers");
+}
+
+TEST(FaultSweepTest, EachCallFailingOnceAfterShortTransfers) {
+  // Writes cut in half: a failure can come after part of a request was taken.
+  sweepEveryCall(kSmallBuffers, false, "each call failing once, short transfers", ShortTransfers::Half);
+}
+
+TEST(FaultSweepTest, DiskFullAtEveryByteKeepsWhatFitted) {
+  for (TextFileOptions options : {TextFileOptions{}, kSmallBuffers}) {
+    FaultSweep sweep(options);
+    sweep.learn();
+    if (HasFatalFailure()) return;
+    for (std::uint64_t limit = 0; limit < sweep.bytesWritten(); ++limit) sweep.diskFullAt(limit);
+    std::cout << "disk full, " << (options.writeBuffer == kSmallBuffers.writeBuffer ? "small" : "default")
+              << " buffers: " << sweep.points() << " byte limits, " << sweep.passedPoints() << " passed"
+              << std::endl;
+    EXPECT_EQ(sweep.passedPoints(), sweep.points());
+  }
 }
 
 TEST(FaultSweepTest, ShortReadsAndWritesGiveExactlyTheCleanFiles) {

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace qvsum {
 namespace {
@@ -93,22 +94,21 @@ int PosixOs::pathStatus(const std::string& path, FileStatus& status) {
 }
 
 int PosixOs::listDirectory(const std::string& path, std::vector<std::string>& names) {
-  DIR* directory = ::opendir(path.c_str());
+  // Closed however the listing ends: taking a name may throw std::bad_alloc.
+  std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(path.c_str()), &::closedir);
   if (directory == nullptr) return -errno;
   names.clear();
   // readdir tells its end from a failure only by errno, which the work
   // between two calls may have set: clear it before each one.
   for (;;) {
     errno = 0;
-    struct dirent* entry = ::readdir(directory);
+    struct dirent* entry = ::readdir(directory.get());
     if (entry == nullptr) break;
     if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
       names.emplace_back(entry->d_name);
     }
   }
-  int error = errno;
-  ::closedir(directory);
-  return -error;
+  return -errno;
 }
 
 int PosixOs::lockExclusive(int fd, bool wait) {

@@ -27,7 +27,9 @@ Console::Console(ScreenSize size, EndRequests& endRequests, Clock& clock, Termin
       dirty_(static_cast<std::size_t>(rows_), 0),
       endRequests_(endRequests),
       clock_(clock),
-      mirror_(terminal) {}
+      mirror_(terminal) {
+  mirror_.reserveFor(rows_, columns_);
+}
 
 void Console::clear() {
   std::fill(cells_.begin(), cells_.end(), ' ');

@@ -22,6 +22,14 @@ void appendMove(std::string& frame, int row, int column) {
 
 }  // namespace
 
+void TerminalMirror::reserveFor(int rows, int columns) {
+  if (!active()) return;
+  constexpr std::size_t kMove = 16;        // ESC [ row ; column H, with room to spare
+  constexpr std::size_t kGlyphBytes = 3;   // the longest UTF-8 form of a glyph
+  std::size_t perRow = kMove + kGlyphBytes * static_cast<std::size_t>(columns);
+  frame_.reserve(kNormalColours.size() + static_cast<std::size_t>(rows) * perRow + kMove + kShowCursor.size());
+}
+
 bool TerminalMirror::repaintRequested() {
   if (terminal_.takeRepaintRequest()) repaintAll_ = true;
   return repaintAll_;

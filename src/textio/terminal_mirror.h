@@ -13,6 +13,10 @@ class Console;
 class TerminalMirror {
  public:
   explicit TerminalMirror(Terminal& terminal) : terminal_(terminal) {}
+  // Makes room for the largest frame of a screen this size, so that no
+  // paint allocates: not even the fatal report's, when memory has run out.
+  // May throw std::bad_alloc.
+  void reserveFor(int rows, int columns);
 
   bool active() const { return terminal_.present(); }
   // True when the terminal must be painted in full (the process was

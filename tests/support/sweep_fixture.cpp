@@ -161,12 +161,15 @@ std::string fatalScreenProblem(const Console& console, const std::vector<std::st
   if (!report.starts_with(prefix) || !knownLocation) problem += "no report on the cursor's row; ";
   if (console.cursorColumn() != static_cast<int>(reportEnd) + 1) problem += "cursor not after the report; ";
   if (!console.cursorVisible()) problem += "cursor hidden; ";
-  if (reportRow < 6) problem += "report above the first row it can have; ";
+  // Row 2 when the banner was not reached; else the log label's row 4 and
+  // an empty row 5 come before it.
+  bool beforeBanner = reportRow == 2;
+  if (reportRow < 6 && !beforeBanner) problem += "report above the first row it can have; ";
   for (int row = 1; row <= console.rows(); ++row) {
     const std::string& shown = rows[static_cast<std::size_t>(row - 1)];
     const std::string& before = clean[static_cast<std::size_t>(row - 1)];
     bool blank = shown.find_first_not_of(' ') == std::string::npos;
-    if (row == 4) {
+    if (row == 4 && !beforeBanner) {
       if (!shown.starts_with("Reading Quorvex Log:")) problem += "row 4 lost its label; ";
     } else if (row < reportRow - 1 && shown != before) {
       problem += "row " + std::to_string(row) + " differs from the run's output; ";

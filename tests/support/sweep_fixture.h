@@ -21,6 +21,9 @@ inline constexpr std::string_view kReportFile = "qvsum.rpt";
 // The intermediate files, in the order the run writes them.
 inline constexpr std::string_view kListFiles[] = {"qv.log", "qvs.log", "qv.tmp", "qvs.tmp"};
 
+// What the terminal is last sent at the end of every run: the cursor shown.
+inline constexpr std::string_view kShowCursorSequence = "\x1b[?25h";
+
 // Writes the log and the earlier report into the current folder.
 void prepareSweepFolder();
 
