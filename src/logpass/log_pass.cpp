@@ -31,13 +31,10 @@ void refuseIntermediateLog(Os& os, std::string_view logName) {
 
 LogCounts LogPass::run(FileTable& files, std::string_view logName, LineProgress& progress) {
   // The log first: a log that cannot be opened leaves both lists untouched.
-  files.open(kLogFile, logName, OpenMode::Read, Location::LogOpen);
+  TextFile& log = files.open(kLogFile, logName, OpenMode::Read, Location::LogOpen);
   refuseIntermediateLog(files.os(), logName);
-  files.open(kTossList, kTossListFile, OpenMode::Write, Location::TossListOpen);
-  files.open(kScanList, kScanListFile, OpenMode::Write, Location::ScanListOpen);
-  TextFile& log = files.file(kLogFile, Location::LogReadLine);
-  TextFile& tossList = files.file(kTossList, Location::TossEntryWrite);
-  TextFile& scanList = files.file(kScanList, Location::ScanEntryWrite);
+  TextFile& tossList = files.open(kTossList, kTossListFile, OpenMode::Write, Location::TossListOpen);
+  TextFile& scanList = files.open(kScanList, kScanListFile, OpenMode::Write, Location::ScanListOpen);
 
   LogCounts counts;
   std::uint64_t lineCount = 0;

@@ -24,7 +24,7 @@ void ReportWriter::writeBlock(ListKind kind) {
   files_.open(kSortedFile, texts.sortedFile, OpenMode::Read, Location::PrimingOpen);
   std::string previous(files_.readLine(kSortedFile, Location::PrimingReadLine));
   files_.close(kSortedFile, Location::PrimingClose);
-  files_.open(kSortedFile, texts.sortedFile, OpenMode::Read, Location::CountingOpen);
+  TextFile& sorted = files_.open(kSortedFile, texts.sortedFile, OpenMode::Read, Location::CountingOpen);
   files_.open(kReport, kReportFile, OpenMode::Append, Location::ReportOpen);
 
   LocalTime now = clock_.localTime();
@@ -48,7 +48,6 @@ void ReportWriter::writeBlock(ListKind kind) {
   std::int64_t adjust = scan ? -1 : 0;
   std::int64_t run = 0;
   std::int64_t total = 0;
-  TextFile& sorted = files_.file(kSortedFile, Location::CountingReadLine);
   while (!sorted.atEnd(Location::CountingAtEnd)) {
     std::string_view line = sorted.readLine(Location::CountingReadLine);
     if (line == previous) {

@@ -10,7 +10,7 @@
 
 namespace qvsum {
 
-void FileTable::open(int number, std::string_view name, OpenMode mode, Location location) {
+TextFile& FileTable::open(int number, std::string_view name, OpenMode mode, Location location) {
   if (name.empty() || name.find_first_of("*?") != std::string_view::npos) {
     fatalError(error::kBadFileName, location);
   }
@@ -21,6 +21,7 @@ void FileTable::open(int number, std::string_view name, OpenMode mode, Location 
     fatalError(error::kOutOfMemory, location);
   }
   files_.push_back(TextFile::open(os_, number, name, mode, options_, location));
+  return *files_.back();
 }
 
 TextFile& FileTable::file(int number, Location location) {

@@ -17,7 +17,8 @@ class FileTable {
   explicit FileTable(Os& os, TextFileOptions options = {}) : os_(os), options_(options) {}
 
   // An empty name or one with "*" or "?": error 64; a number in use: 55.
-  void open(int number, std::string_view name, OpenMode mode, Location location);
+  // Gives the file, for callers that use it line after line.
+  TextFile& open(int number, std::string_view name, OpenMode mode, Location location);
   // The file under `number`; error 52 when none is open there.
   TextFile& file(int number, Location location);
 
