@@ -54,6 +54,18 @@ void expectEachLogsBlocksOnce(std::vector<ReportBlock> blocks, const std::vector
   }
 }
 
+// The run ended normally, and the folder holds its two logs and a report
+// of this log's blocks alone.
+void expectCompletedWithBlocksOf(const BinaryResult& ran, const std::string& folder, const GeneratedLog& log) {
+  EXPECT_TRUE(ran.exited);
+  EXPECT_EQ(ran.exitStatus, 0);
+  std::map<std::string, std::string> files = testing::folderFiles(folder);
+  testing::ParsedReport report = testing::parseReport(files["qvsum.rpt"]);
+  EXPECT_EQ(report.problem, "");
+  EXPECT_EQ(report.blocks, log.expectedBlocks());
+  EXPECT_EQ(files.size(), 3u) << "only the two logs and the report may remain";
+}
+
 TEST(ConcurrentRuns, RunsStartedAtOnceInOneFolderEachAppendTheirOwnBlocks) {
   TempDir folder;
   std::vector<GeneratedLog> logs = {
@@ -106,14 +118,27 @@ TEST(ConcurrentRuns, WaitingRunEndsBySignalWithoutDisturbingTheRunningOne) {
   // Ended while the first run is still in its pauses: its lists are whole.
   EXPECT_EQ(testing::readFile(folder.file("qv.log")), first.tossListFile());
 
-  BinaryResult ran = running.wait();
-  EXPECT_TRUE(ran.exited);
-  EXPECT_EQ(ran.exitStatus, 0);
-  std::map<std::string, std::string> files = testing::folderFiles(folder.path());
-  testing::ParsedReport report = testing::parseReport(files["qvsum.rpt"]);
-  EXPECT_EQ(report.problem, "");
-  EXPECT_EQ(report.blocks, first.expectedBlocks());
-  EXPECT_EQ(files.size(), 3u) << "only the two logs and the report may remain";
+  expectCompletedWithBlocksOf(running.wait(), folder.path(), first);
+}
+
+// A run that ends by a signal leaves its list and sorted files; the run
+// waiting for the folder rewrites them and reports its own log alone.
+TEST(ConcurrentRuns, RunAfterAnInterruptedOneReportsOnlyItsOwnLog) {
+  TempDir folder;
+  GeneratedLog interrupted = testing::generateLog(41, 2'000, "X");
+  GeneratedLog next = testing::generateLog(42, 2'000, "Y", LogKinds::TossOnly);
+  testing::writeFile(folder.file("x.log"), interrupted.text());
+  testing::writeFile(folder.file("y.log"), next.text());
+
+  StartedBinary first(folder.path(), {"x.log"});
+  ASSERT_TRUE(testing::waitForSize(folder.file("qvs.log"), interrupted.scanListFile().size(), 20s));
+  StartedBinary second(folder.path(), {"y.log"});
+  std::this_thread::sleep_for(1440ms);  // the middle of the first run's second pause
+  first.sendSignal(SIGINT);
+  BinaryResult ended = first.wait();
+  EXPECT_EQ(ended.signalNumber, SIGINT);
+
+  expectCompletedWithBlocksOf(second.wait(), folder.path(), next);
 }
 
 }  // namespace

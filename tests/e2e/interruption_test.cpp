@@ -194,21 +194,24 @@ TEST(Interruption, EverySignalAtEveryStageEndsTheProcessAndLeavesWholeBlocks) {
   std::string largeText = largeLog.text();
 
   // Moments from the end of the log pass: the middle of each pause. A
-  // signal in a pause is acted upon at the next text shown, so the work up
-  // to that text is done first: after the writing pauses that is a block.
+  // pause waits for 18 tick changes, 0.933 to 0.989 s, so the middle of
+  // the k-th lies near (k - 0.5) * 0.96 s whatever the ticks' phase (0.29 s
+  // from either end at the seventh). A signal in a pause is acted upon at
+  // the next text shown, so the work up to that text is done first: after
+  // the writing pauses that is a block.
   struct PauseMoment {
     const char* name;
-    std::chrono::milliseconds afterLogPass;
+    int pause;  // 1 to 7
     Stage expected;
   };
   const PauseMoment kPauseMoments[] = {
-      {"toss analyzing pause", 500ms, Stage::TossLoaded},
-      {"toss sorting pause", 1500ms, Stage::TossSorted},
-      {"toss writing pause", 2500ms, Stage::TossReported},
-      {"scan sorting pause", 3500ms, Stage::ScanSorted},
-      {"scan writing pause", 4500ms, Stage::BothReported},
-      {"first closing pause", 5500ms, Stage::BothReported},
-      {"last closing pause", 6500ms, Stage::BothReported},
+      {"toss analyzing pause", 1, Stage::TossLoaded},
+      {"toss sorting pause", 2, Stage::TossSorted},
+      {"toss writing pause", 3, Stage::TossReported},
+      {"scan sorting pause", 4, Stage::ScanSorted},
+      {"scan writing pause", 5, Stage::BothReported},
+      {"first closing pause", 6, Stage::BothReported},
+      {"last closing pause", 7, Stage::BothReported},
   };
   const int kLogPassMoments[] = {8, 20, 32};  // pieces of 40 fed before the signal
 
@@ -229,7 +232,8 @@ TEST(Interruption, EverySignalAtEveryStageEndsTheProcessAndLeavesWholeBlocks) {
       trial.signalNumber = signalNumber;
       trial.expected = moment.expected;
       testing::writeFile(trial.folder->file("qvsum.rpt"), kEarlierReport);
-      threads.emplace_back(runInPause, std::ref(trial), std::cref(smallLog), moment.afterLogPass);
+      std::chrono::milliseconds middle(moment.pause * 960 - 480);
+      threads.emplace_back(runInPause, std::ref(trial), std::cref(smallLog), middle);
     }
   }
   for (std::thread& thread : threads) thread.join();
