@@ -59,6 +59,9 @@ struct PlacementCase {
   bool heldBack;
 };
 
+// Test lists show the case's name rather than its bytes.
+void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.name; }
+
 class PlacementTest : public ::testing::TestWithParam<PlacementCase> {};
 
 TEST_P(PlacementTest, TextLandsWhereTheRulesPutIt) {
