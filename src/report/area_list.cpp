@@ -16,21 +16,38 @@ constexpr int kListFile = 1;
 // than it saves.
 constexpr std::uint64_t kMergeAllowance = 1 << 16;
 
-std::uint64_t hashName(std::string_view name) {
-  std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ name.size();
+std::uint64_t loadWord(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  return word;
+}
+
+std::uint64_t loadHalf(const char* bytes) {
+  std::uint32_t half;
+  std::memcpy(&half, bytes, 4);
+  return half;
+}
+
+// The last size % 8 bytes read as whole, possibly overlapping, words: a
+// tail put together byte by byte in memory and read back as one word
+// stalls the processor on every name.
+std::uint64_t tailOf(std::string_view name) {
   const char* bytes = name.data();
   std::size_t size = name.size();
-  while (size >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, 8);
-    hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+  if (size % 8 == 0) return 0;
+  if (size > 8) return loadWord(bytes + size - 8);
+  if (size >= 4) return loadHalf(bytes) | loadHalf(bytes + size - 4) << 32;
+  return static_cast<std::uint8_t>(bytes[0]) | std::uint64_t{static_cast<std::uint8_t>(bytes[size / 2])} << 8 |
+         std::uint64_t{static_cast<std::uint8_t>(bytes[size - 1])} << 16;
+}
+
+std::uint64_t hashName(std::string_view name) {
+  std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ name.size();
+  for (std::size_t at = 0; at + 8 <= name.size(); at += 8) {
+    hash = (hash ^ loadWord(name.data() + at)) * 0xFF51AFD7ED558CCDull;
     hash ^= hash >> 32;
-    bytes += 8;
-    size -= 8;
   }
-  std::uint64_t tail = 0;
-  std::memcpy(&tail, bytes, size);
-  hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ull;
+  hash = (hash ^ tailOf(name)) * 0xC4CEB9FE1A85EC53ull;
   return hash ^ (hash >> 29);
 }
 
