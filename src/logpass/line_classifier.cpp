@@ -1,30 +1,152 @@
 #include "logpass/line_classifier.h"
 
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qvsum {
 namespace {
 
-// Removes whole copies of `prefix` from the start, as long as there are any.
-std::string_view withoutLeading(std::string_view text, std::string_view prefix) {
-  while (text.starts_with(prefix)) text.remove_prefix(prefix.size());
+// Every marker begins with one of two byte pairs: "Pr" (the toss marker
+// and prefix) or "Sc" (the scan and message-base markers). A line is looked
+// at once, in windows of 64 positions, for both pairs; only where a pair
+// starts is a whole marker compared.
+static_assert(kTossMarker.starts_with("Pr") && kTossPrefix.starts_with(kTossMarker));
+static_assert(kScanMarker.starts_with("Sc") && kMessageBaseMarker.starts_with(kScanMarker));
+
+constexpr std::size_t kWindow = 64;
+// The widest window looked at in one go: 64 starting positions, plus the
+// byte after the last.
+constexpr std::size_t kWindowBytes = kWindow + 1;
+constexpr std::size_t kPiece = 16;
+
+// Where the markers may start within one window of a line.
+struct Candidates {
+  std::uint64_t toss = 0;  // "Pr"
+  std::uint64_t scan = 0;  // "Sc"
+};
+
+#if defined(__SSE2__)
+// For 17 <= size: the starting positions [0, min(size - 1, 64)) of `bytes`.
+// Always four pieces of 16 positions, the later ones moved back so that no
+// byte past `size` is read (they then repeat positions, which is harmless):
+// no branch depends on the line.
+Candidates pairsIn(const char* bytes, std::size_t size) {
+  const __m128i p = _mm_set1_epi8('P');
+  const __m128i r = _mm_set1_epi8('r');
+  const __m128i s = _mm_set1_epi8('S');
+  const __m128i c = _mm_set1_epi8('c');
+  std::size_t last = size - (kPiece + 1);
+  Candidates found;
+  for (std::size_t piece = 0; piece < kWindow / kPiece; ++piece) {
+    std::size_t offset = std::min(piece * kPiece, last);
+    __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + offset));
+    __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + offset + 1));
+    __m128i toss = _mm_and_si128(_mm_cmpeq_epi8(here, p), _mm_cmpeq_epi8(next, r));
+    __m128i scan = _mm_and_si128(_mm_cmpeq_epi8(here, s), _mm_cmpeq_epi8(next, c));
+    found.toss |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(toss))) << offset;
+    found.scan |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(scan))) << offset;
+  }
+  return found;
+}
+#else
+Candidates pairsIn(const char* bytes, std::size_t size) {
+  Candidates found;
+  for (std::size_t i = 0; i + 1 < size && i < kWindow; ++i) {
+    std::uint64_t bit = std::uint64_t{1} << i;
+    if (bytes[i] == 'P' && bytes[i + 1] == 'r') found.toss |= bit;
+    if (bytes[i] == 'S' && bytes[i + 1] == 'c') found.scan |= bit;
+  }
+  return found;
+}
+#endif
+
+Candidates candidatesAt(std::string_view line, std::size_t window) {
+  std::size_t size = std::min(kWindowBytes, line.size() - window);
+  const char* bytes = line.data() + window;
+  if (size < kPiece + 1) {  // short: look at a copy padded with zeros
+    char padded[2 * kPiece] = {};
+    std::memcpy(padded, bytes, size);
+    return pairsIn(padded, sizeof padded);
+  }
+  return pairsIn(bytes, size);
+}
+
+// Finds markers in one line, window by window, each window looked at once
+// however many markers are asked for.
+class MarkerSearch {
+ public:
+  explicit MarkerSearch(std::string_view line) : line_(line), first_(candidatesAt(line, 0)) {}
+
+  // The first position at or after `from` where `Marker` starts; npos when
+  // there is none. Calls go forward: `from` never lies in a window before
+  // the one a previous call ended in.
+  template <const std::string_view& Marker, std::uint64_t Candidates::*Kind>
+  std::size_t find(std::size_t from) {
+    while (window_ < line_.size()) {
+      std::uint64_t mask = current_.*Kind;
+      if (from > window_) mask &= from - window_ >= kWindow ? 0 : ~std::uint64_t{0} << (from - window_);
+      for (; mask != 0; mask &= mask - 1) {
+        std::size_t position = window_ + static_cast<std::size_t>(__builtin_ctzll(mask));
+        if (line_.substr(position).starts_with(Marker)) return position;
+      }
+      window_ += kWindow;
+      if (window_ < line_.size()) current_ = candidatesAt(line_, window_);
+    }
+    return std::string_view::npos;
+  }
+
+  // Back to the first window, for a search of the other kind.
+  void restart() {
+    window_ = 0;
+    current_ = first_;
+  }
+
+ private:
+  std::string_view line_;
+  Candidates first_;
+  Candidates current_ = first_;
+  std::size_t window_ = 0;
+};
+
+// Removes whole copies of `Prefix` from the start, as long as there are any.
+template <const std::string_view& Prefix>
+std::string_view withoutLeading(std::string_view text) {
+  while (text.starts_with(Prefix)) text.remove_prefix(Prefix.size());
   return text;
 }
 
 }  // namespace
 
 LineEntries classifyLine(std::string_view line) {
-  std::size_t firstNonBlank = line.find_first_not_of(' ');
-  line.remove_prefix(firstNonBlank == std::string_view::npos ? line.size() : firstNonBlank);
+  std::size_t blanks = 0;
+  while (blanks < line.size() && line[blanks] == ' ') ++blanks;
+  line.remove_prefix(blanks);
 
   LineEntries entries;
-  if (line.find(kTossMarker) != std::string_view::npos) {
-    line = withoutLeading(line, kTossPrefix);  // the scan test sees the line as left here
+  if (line.size() < kScanMarker.size()) return entries;  // too short for any marker
+  MarkerSearch search(line);
+
+  std::size_t rest = 0;  // where the line as left by the toss test starts
+  if (search.find<kTossMarker, &Candidates::toss>(0) != std::string_view::npos) {
+    std::string_view left = withoutLeading<kTossPrefix>(line);  // the scan test sees the line as left here
+    rest = line.size() - left.size();
     entries.hasToss = true;
-    entries.tossEntry = line;
+    entries.tossEntry = left;
   }
-  if (line.find(kScanMarker) != std::string_view::npos &&
-      line.find(kMessageBaseMarker) == std::string_view::npos) {
+
+  // The scan test looks only at what the toss test left; a message-base
+  // marker, which begins with the scan marker, can only lie at or after
+  // the first scan marker, so its search goes on from there.
+  search.restart();
+  std::size_t scanAt = search.find<kScanMarker, &Candidates::scan>(rest);
+  if (scanAt != std::string_view::npos &&
+      search.find<kMessageBaseMarker, &Candidates::scan>(scanAt) == std::string_view::npos) {
     entries.hasScan = true;
-    entries.scanEntry = withoutLeading(line, kScanMarker);
+    entries.scanEntry = withoutLeading<kScanMarker>(line.substr(rest));
   }
   return entries;
 }

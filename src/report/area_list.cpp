@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "textio/error_numbers.h"
@@ -16,21 +17,38 @@ constexpr int kListFile = 1;
 // memory than it saves.
 constexpr std::uint64_t kMergeAllowance = 1 << 16;
 
-std::uint64_t hashName(std::string_view name) {
-  std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ name.size();
+std::uint64_t loadWord(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  return word;
+}
+
+std::uint64_t loadHalf(const char* bytes) {
+  std::uint32_t half;
+  std::memcpy(&half, bytes, 4);
+  return half;
+}
+
+// The last size % 8 bytes read as whole, possibly overlapping, words: a
+// tail put together byte by byte in memory and read back as one word
+// stalls the processor on every name.
+std::uint64_t tailOf(std::string_view name) {
   const char* bytes = name.data();
   std::size_t size = name.size();
-  while (size >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, 8);
-    hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+  if (size % 8 == 0) return 0;
+  if (size > 8) return loadWord(bytes + size - 8);
+  if (size >= 4) return loadHalf(bytes) | loadHalf(bytes + size - 4) << 32;
+  return static_cast<std::uint8_t>(bytes[0]) | std::uint64_t{static_cast<std::uint8_t>(bytes[size / 2])} << 8 |
+         std::uint64_t{static_cast<std::uint8_t>(bytes[size - 1])} << 16;
+}
+
+std::uint64_t hashName(std::string_view name) {
+  std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ name.size();
+  for (std::size_t at = 0; at + 8 <= name.size(); at += 8) {
+    hash = (hash ^ loadWord(name.data() + at)) * 0xFF51AFD7ED558CCDull;
     hash ^= hash >> 32;
-    bytes += 8;
-    size -= 8;
   }
-  std::uint64_t tail = 0;
-  std::memcpy(&tail, bytes, size);
-  hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ull;
+  hash = (hash ^ tailOf(name)) * 0xC4CEB9FE1A85EC53ull;
   return hash ^ (hash >> 29);
 }
 
@@ -41,6 +59,74 @@ std::string_view areaName(ListKind kind, std::string_view entry) {
   }
   return entry;
 }
+
+// Sorts references to names by their bytes: a most-significant-byte-first
+// radix sort, in place, that looks at one byte of each name per level
+// instead of comparing whole names again and again. The byte of each name
+// at the current level is read once and kept beside it (two bytes a name
+// of working memory). Names that end at a level come first; small groups,
+// and groups that still agree after many bytes, are left to a comparison
+// sort.
+class ByteStringSort {
+ public:
+  // May throw std::bad_alloc.
+  ByteStringSort(const NameArena& arena, std::size_t count) : arena_(arena), buckets_(new std::uint16_t[count]) {}
+
+  void sort(NameArena::Ref* refs, std::size_t count) { sortFrom(refs, buckets_.get(), count, 0); }
+
+ private:
+  static constexpr std::size_t kBuckets = 257;  // the name's end, then each byte value
+  static constexpr std::size_t kSmallGroup = 32;
+  static constexpr std::size_t kMaxRadixDepth = 64;  // bounds the recursion
+
+  // All of refs[0, count) agree on their first `depth` bytes.
+  void sortFrom(NameArena::Ref* refs, std::uint16_t* buckets, std::size_t count, std::size_t depth) {
+    if (count < kSmallGroup || depth >= kMaxRadixDepth) {
+      std::sort(refs, refs + count, [this, depth](NameArena::Ref left, NameArena::Ref right) {
+        return arena_.get(left).substr(depth) < arena_.get(right).substr(depth);
+      });
+      return;
+    }
+    std::size_t ends[kBuckets] = {};
+    for (std::size_t i = 0; i < count; ++i) {
+      std::string_view name = arena_.get(refs[i]);
+      buckets[i] = depth < name.size() ? static_cast<std::uint16_t>(1 + static_cast<unsigned char>(name[depth])) : 0;
+      ++ends[buckets[i]];
+    }
+    std::size_t next[kBuckets];
+    std::size_t sum = 0;
+    for (std::size_t bucket = 0; bucket < kBuckets; ++bucket) {
+      next[bucket] = sum;
+      sum += ends[bucket];
+      ends[bucket] = sum;
+    }
+    // Each reference is moved straight to its bucket, exchanging it with the
+    // one found there, until the one in hand belongs where it stands.
+    for (std::size_t bucket = 0; bucket < kBuckets; ++bucket) {
+      while (next[bucket] < ends[bucket]) {
+        std::size_t at = next[bucket];
+        NameArena::Ref held = refs[at];
+        std::uint16_t home = buckets[at];
+        while (home != bucket) {
+          std::size_t there = next[home]++;
+          std::swap(held, refs[there]);
+          std::swap(home, buckets[there]);
+        }
+        refs[at] = held;
+        buckets[at] = home;
+        ++next[bucket];
+      }
+    }
+    std::size_t start = ends[0];  // names that end here are all equal
+    for (std::size_t bucket = 1; bucket < kBuckets; ++bucket) {
+      if (ends[bucket] - start > 1) sortFrom(refs + start, buckets + start, ends[bucket] - start, depth + 1);
+      start = ends[bucket];
+    }
+  }
+
+  const NameArena& arena_;
+  std::unique_ptr<std::uint16_t[]> buckets_;
+};
 
 }  // namespace
 
@@ -131,7 +217,7 @@ void AreaList::sort() {
     return arena_.get(left) < arena_.get(right);  // unsigned bytes, shorter first
   };
   if (everyEntry_) {
-    std::sort(entries_.begin(), entries_.end(), before);
+    ByteStringSort(arena_, entries_.size()).sort(entries_.data(), entries_.size());
   } else {
     std::sort(distinct_.begin(), distinct_.end(),
               [&before](const Distinct& left, const Distinct& right) { return before(left.ref, right.ref); });

@@ -14,7 +14,7 @@ FileWriter::FileWriter(Os& os, std::size_t bufferSize)
       capacity_(std::max<std::size_t>(bufferSize, 1)),
       buffer_(new char[capacity_]) {}
 
-void FileWriter::write(std::string_view text, Location location) {
+void FileWriter::writeBeyondBuffer(std::string_view text, Location location) {
   column_ += static_cast<std::int64_t>(text.size());
   if (fd_ < 0 || failed_) return;
   if (text.size() > capacity_ - used_) {
@@ -26,11 +26,6 @@ void FileWriter::write(std::string_view text, Location location) {
   }
   std::memcpy(buffer_.get() + used_, text.data(), text.size());
   used_ += text.size();
-}
-
-void FileWriter::endLine(Location location) {
-  write("\r\n", location);
-  column_ = 0;
 }
 
 void FileWriter::flush(Location location) {

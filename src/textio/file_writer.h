@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -21,8 +22,19 @@ class FileWriter {
   FileWriter(Os& os, std::size_t bufferSize);
   void attach(int fd) { fd_ = fd; }
 
-  void write(std::string_view text, Location location);
-  void endLine(Location location);
+  void write(std::string_view text, Location location) {
+    if (text.size() <= capacity_ - used_ && fd_ >= 0 && !failed_) {  // the usual case: it fits
+      column_ += static_cast<std::int64_t>(text.size());
+      if (!text.empty()) std::memcpy(buffer_.get() + used_, text.data(), text.size());
+      used_ += text.size();
+      return;
+    }
+    writeBeyondBuffer(text, location);
+  }
+  void endLine(Location location) {
+    write("\r\n", location);
+    column_ = 0;
+  }
   // Bytes written since the last line end.
   std::int64_t column() const { return column_; }
   void flush(Location location);
@@ -30,6 +42,7 @@ class FileWriter {
   std::int64_t flushQuietly();
 
  private:
+  void writeBeyondBuffer(std::string_view text, Location location);
   std::int64_t drain(const char* bytes, std::size_t size);
   void drainOrFail(const char* bytes, std::size_t size, Location location);
 

@@ -9,13 +9,6 @@
 #include "textio/os_errors.h"
 
 namespace qvsum {
-namespace {
-
-constexpr char kCarriageReturn = '\r';
-constexpr char kLineFeed = '\n';
-constexpr char kEndOfFile = 0x1A;
-
-}  // namespace
 
 LineReader::LineReader(Os& os, std::size_t chunk)
     : os_(os),
@@ -29,6 +22,7 @@ bool LineReader::fill(Location location) {
     std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
+    blockStart_ = kNoBlock;
   }
   if (capacity_ - end_ < chunk_) {  // a long line: room for one more request
     std::size_t bigger = std::max(2 * capacity_, end_ + chunk_);
@@ -44,15 +38,29 @@ bool LineReader::fill(Location location) {
     finished_ = true;
     return false;
   }
-  std::size_t size = static_cast<std::size_t>(count);
-  const void* stop = std::memchr(buffer_.get() + end_, kEndOfFile, size);
-  if (stop != nullptr) {
-    // Nothing from the 0x1A on is ever read.
-    size = static_cast<std::size_t>(static_cast<const char*>(stop) - (buffer_.get() + end_));
-    finished_ = true;
+  end_ += static_cast<std::size_t>(count);
+  return true;
+}
+
+std::size_t LineReader::findStop(std::size_t from) {
+  if (blockStart_ != kNoBlock && from >= blockStart_ && from - blockStart_ < kBlock) {
+    std::uint64_t ahead = blockStops_ >> (from - blockStart_);
+    if (ahead != 0) return from + static_cast<std::size_t>(__builtin_ctzll(ahead));
+    from = blockStart_ + kBlock;
   }
-  end_ += size;
-  return size > 0;
+  const char* bytes = buffer_.get();
+  for (; end_ - from >= kBlock; from += kBlock) {
+    std::uint64_t stops = stopsInBlock(bytes + from);
+    if (stops != 0) {
+      blockStart_ = from;
+      blockStops_ = stops;
+      return from + static_cast<std::size_t>(__builtin_ctzll(stops));
+    }
+  }
+  for (; from < end_; ++from) {  // the last few bytes read
+    if (bytes[from] == kCarriageReturn || bytes[from] == kEndOfFile) return from;
+  }
+  return end_;
 }
 
 void LineReader::skipPendingLineFeed(Location location) {
@@ -62,30 +70,43 @@ void LineReader::skipPendingLineFeed(Location location) {
   if (buffer_[begin_] == kLineFeed) ++begin_;
 }
 
-bool LineReader::atEnd(Location location) {
+bool LineReader::atEndAfterLookingFurther(Location location) {
   skipPendingLineFeed(location);
   while (begin_ == end_) {
     if (!fill(location)) return true;
   }
+  if (buffer_[begin_] == kEndOfFile) {  // nothing from here on is ever read
+    end_ = begin_;
+    finished_ = true;
+    return true;
+  }
   return false;
 }
 
-std::string_view LineReader::readLine(Location location) {
+std::string_view LineReader::readLineSearching(Location location) {
   if (atEnd(location)) fatalError(error::kInputPastEnd, location);
-  std::size_t scanned = 0;  // bytes of this line already searched for a CR
+  std::size_t searched = 0;  // bytes of this line already searched
   for (;;) {
+    std::size_t stop = findStop(begin_ + searched);
     const char* start = buffer_.get() + begin_;
-    std::size_t available = end_ - begin_;
-    const void* found = std::memchr(start + scanned, kCarriageReturn, available - scanned);
-    if (found != nullptr) {
-      std::size_t length = static_cast<std::size_t>(static_cast<const char*>(found) - start);
+    if (stop < end_) {
+      std::size_t length = stop - begin_;
       if (length > kMaxLineLength) fatalError(error::kLineTooLong, location);
-      begin_ += length + 1;
-      pendingLineFeed_ = true;
+      if (buffer_[stop] == kEndOfFile) {  // the end of the file: nothing after it counts
+        end_ = stop;
+        begin_ = stop;
+        finished_ = true;
+      } else if (stop + 1 < end_) {
+        begin_ = stop + 1 + (buffer_[stop + 1] == kLineFeed ? 1 : 0);
+      } else {
+        begin_ = stop + 1;
+        pendingLineFeed_ = true;  // it may come with the next read
+      }
       return {start, length};
     }
+    std::size_t available = end_ - begin_;
     if (available > kMaxLineLength) fatalError(error::kLineTooLong, location);
-    scanned = available;
+    searched = available;
     if (!fill(location)) {  // the last line, without terminator
       start = buffer_.get() + begin_;
       begin_ = end_;
