@@ -1,0 +1,112 @@
+// An area list's sort and its sorted file, and the report block written
+// from that file, for a toss list file of generated entries: names that
+// repeat (the usual log) and names that hardly ever do.
+#include <benchmark/benchmark.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench_files.h"
+#include "instant_clock.h"
+#include "log_generator.h"
+#include "platform/posix_os.h"
+#include "report/area_list.h"
+#include "report/report_writer.h"
+
+namespace {
+
+using qvsum::ListKind;
+
+// `entries` toss entries, one per line: names of the generated log, or
+// (`distinct`) each made unique by a number before it.
+std::string listFile(std::size_t entries, bool distinct) {
+  qvsum::bench::LogGenerator generator(qvsum::bench::LogShape{});
+  const std::vector<std::string>& names = generator.areaNames();
+  std::string bytes;
+  std::uint64_t state = 12345;
+  for (std::size_t i = 0; i < entries; ++i) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    std::size_t pick = static_cast<std::size_t>((state >> 33) % names.size());
+    pick = pick * pick / names.size();  // the first names more often
+    if (distinct) bytes += std::to_string(state >> 40) + ' ';
+    bytes += names[pick];
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
+// A million entries, of repeating or of distinct names.
+void listShapes(benchmark::internal::Benchmark* family) {
+  family->ArgsProduct({{1 << 20}, {0, 1}})->ArgNames({"entries", "distinct"})->Unit(benchmark::kMillisecond);
+}
+
+void BM_SortAreaList(benchmark::State& state) {
+  std::size_t entries = static_cast<std::size_t>(state.range(0));
+  qvsum::bench::ScratchFolder folder;
+  qvsum::bench::writeWholeFile("qv.log", listFile(entries, state.range(1) != 0));
+  qvsum::PosixOs os;
+  for (auto _ : state) {
+    state.PauseTiming();
+    qvsum::FileTable files(os);
+    std::optional<qvsum::AreaList> list(std::in_place, files);
+    list->load(ListKind::Toss, entries);
+    state.ResumeTiming();
+    list->sort();
+    state.PauseTiming();
+    list.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * entries));
+}
+// Each round loads the list anew, untimed: a few rounds are enough.
+BENCHMARK(BM_SortAreaList)->Apply(listShapes)->Iterations(5);
+
+void BM_WriteSorted(benchmark::State& state) {
+  std::size_t entries = static_cast<std::size_t>(state.range(0));
+  qvsum::bench::ScratchFolder folder;
+  std::string list = listFile(entries, state.range(1) != 0);
+  qvsum::bench::writeWholeFile("qv.log", list);
+  qvsum::PosixOs os;
+  qvsum::FileTable files(os);
+  qvsum::AreaList areas(files);
+  areas.load(ListKind::Toss, entries);
+  areas.sort();
+  for (auto _ : state) areas.writeSorted();
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * entries));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * list.size()));
+}
+BENCHMARK(BM_WriteSorted)->Apply(listShapes);
+
+// ReportWriter::writeBlock deletes its files: each round starts from copies.
+void BM_WriteBlock(benchmark::State& state) {
+  std::size_t entries = static_cast<std::size_t>(state.range(0));
+  qvsum::bench::ScratchFolder folder;
+  std::string list = listFile(entries, state.range(1) != 0);
+  qvsum::PosixOs os;
+  qvsum::bench::InstantClock clock;
+  std::string sorted;
+  {
+    qvsum::bench::writeWholeFile("qv.log", list);
+    qvsum::FileTable files(os);
+    qvsum::AreaList areas(files);
+    areas.load(ListKind::Toss, entries);
+    areas.sort();
+    areas.writeSorted();
+    sorted = qvsum::bench::readWholeFile("qv.tmp");
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    qvsum::bench::writeWholeFile("qv.log", "");
+    qvsum::bench::writeWholeFile("qv.tmp", sorted);
+    qvsum::bench::writeWholeFile("qvsum.rpt", "");
+    state.ResumeTiming();
+    qvsum::FileTable files(os);
+    qvsum::ReportWriter(files, clock).writeBlock(ListKind::Toss);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * entries));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * sorted.size()));
+}
+BENCHMARK(BM_WriteBlock)->Apply(listShapes);
+
+}  // namespace

@@ -1,0 +1,28 @@
+// qvsum_bench_run: one whole run of the program, for measuring. The same run
+// sequence and code as qvsum (log pass, both kind phases, the report
+// appended to qvsum.rpt in the current folder), but the pauses take no time
+// and nothing is shown. Not a replacement for qvsum, which keeps its pauses.
+//   usage: qvsum_bench_run [log name]
+#include <string>
+
+#include "headless_terminal.h"
+#include "instant_clock.h"
+#include "platform/end_requests.h"
+#include "platform/posix_os.h"
+#include "platform/start_facts.h"
+#include "run/log_name.h"
+#include "run/run.h"
+
+int main(int argc, char** argv) {
+  using namespace qvsum;
+  std::string commandTail = commandTailFrom(argc, argv);
+  EndRequests endRequests;
+  installEndRequestHandlers(endRequests);
+  PosixOs os;
+  bench::HeadlessTerminal terminal;
+  bench::InstantClock clock;
+  PosixStartFacts startFacts;
+  Platform platform{os, terminal, clock, endRequests, startFacts};
+  RunOutcome outcome = run(commandTail, platform);
+  return exitStatusFor(outcome);
+}
