@@ -141,8 +141,7 @@ bool AreaList::load(ListKind kind, std::uint64_t count) {
     removeFile(files_.os(), listFile, Location::ListRemoveEmpty);
     return false;
   }
-  files_.open(kListFile, listFile, OpenMode::Read, Location::ListReadOpen);
-  TextFile& list = files_.file(kListFile, Location::ListReadLine);
+  TextFile& list = files_.open(kListFile, listFile, OpenMode::Read, Location::ListReadOpen);
   try {
     for (std::uint64_t i = 0; i < count; ++i) add(areaName(kind, list.readLine(Location::ListReadLine)));
   } catch (const std::bad_alloc&) {
@@ -225,8 +224,7 @@ void AreaList::sort() {
 }
 
 void AreaList::writeSorted() {
-  files_.open(kListFile, filesOf(kind_).sortedFile, OpenMode::Write, Location::SortedOpen);
-  TextFile& sorted = files_.file(kListFile, Location::SortedWrite);
+  TextFile& sorted = files_.open(kListFile, filesOf(kind_).sortedFile, OpenMode::Write, Location::SortedOpen);
   auto writeName = [&sorted](std::string_view name) {
     sorted.write(name, Location::SortedWrite);
     sorted.endLine(Location::SortedEndLine);
@@ -235,7 +233,7 @@ void AreaList::writeSorted() {
     for (NameArena::Ref ref : entries_) writeName(arena_.get(ref));
   } else {
     for (const Distinct& name : distinct_) {
-      for (std::uint64_t i = 0; i < name.entries; ++i) writeName(arena_.get(name.ref));
+      sorted.writeLines(arena_.get(name.ref), name.entries, Location::SortedWrite);
     }
   }
   files_.close(kListFile, Location::SortedClose);

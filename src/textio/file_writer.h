@@ -35,6 +35,22 @@ class FileWriter {
     write("\r\n", location);
     column_ = 0;
   }
+  void writeLines(std::string_view text, std::uint64_t times, Location location) {
+    std::size_t lineSize = text.size() + 2;
+    for (; times > 0; --times) {
+      if (lineSize > capacity_ - used_ || fd_ < 0 || failed_) {
+        write(text, location);
+        endLine(location);
+        continue;
+      }
+      char* line = buffer_.get() + used_;
+      if (!text.empty()) std::memcpy(line, text.data(), text.size());
+      line[text.size()] = '\r';
+      line[text.size() + 1] = '\n';
+      used_ += lineSize;
+      column_ = 0;
+    }
+  }
   // Bytes written since the last line end.
   std::int64_t column() const { return column_; }
   void flush(Location location);

@@ -131,27 +131,7 @@ void TextFile::failOpen(const std::string& path, std::int64_t failure, Location 
 
 TextFile::~TextFile() { closeQuietly(); }
 
-void TextFile::requireReading(Location location) const {
-  if (mode_ != OpenMode::Read || device_ != ReservedDevice::None) {
-    fatalError(error::kBadFileMode, location);
-  }
-}
-
-void TextFile::requireWriting(Location location) const {
-  if (mode_ != OpenMode::Write && mode_ != OpenMode::Append) {
-    fatalError(error::kBadFileMode, location);
-  }
-}
-
-std::string_view TextFile::readLine(Location location) {
-  requireReading(location);
-  return reader_->readLine(location);
-}
-
-bool TextFile::atEnd(Location location) {
-  requireReading(location);
-  return reader_->atEnd(location);
-}
+void TextFile::failMode(Location location) { fatalError(error::kBadFileMode, location); }
 
 std::uint64_t TextFile::length(Location location) {
   if (fd_ < 0) return 0;
@@ -161,16 +141,6 @@ std::uint64_t TextFile::length(Location location) {
     fatalError(errorNumberFor(-failure), location);
   }
   return status.size;
-}
-
-void TextFile::write(std::string_view text, Location location) {
-  requireWriting(location);
-  writer_->write(text, location);
-}
-
-void TextFile::endLine(Location location) {
-  requireWriting(location);
-  writer_->endLine(location);
 }
 
 std::int64_t TextFile::column(Location) const { return writer_ ? writer_->column() : 0; }

@@ -37,11 +37,30 @@ class TextFile {
   int number() const { return number_; }
   OpenMode mode() const { return mode_; }
 
-  std::string_view readLine(Location location);
-  bool atEnd(Location location);
+  // The four calls made for every line: inline.
+  std::string_view readLine(Location location) {
+    if (!reading_) failMode(location);
+    return reader_->readLine(location);
+  }
+  bool atEnd(Location location) {
+    if (!reading_) failMode(location);
+    return reader_->atEnd(location);
+  }
+  void write(std::string_view text, Location location) {
+    if (!writing_) failMode(location);
+    writer_->write(text, location);
+  }
+  void endLine(Location location) {
+    if (!writing_) failMode(location);
+    writer_->endLine(location);
+  }
+  // `text` and a line end, `times` times over: the bytes of as many
+  // write/endLine pairs.
+  void writeLines(std::string_view text, std::uint64_t times, Location location) {
+    if (!writing_) failMode(location);
+    writer_->writeLines(text, times, location);
+  }
   std::uint64_t length(Location location);
-  void write(std::string_view text, Location location);
-  void endLine(Location location);
   std::int64_t column(Location location) const;
   // Hands the rest of the output to the system and closes.
   void close(Location location);
@@ -50,17 +69,24 @@ class TextFile {
 
  private:
   TextFile(Os& os, int number, OpenMode mode, ReservedDevice device)
-      : os_(os), number_(number), mode_(mode), device_(device) {}
+      : os_(os),
+        number_(number),
+        mode_(mode),
+        device_(device),
+        reading_(mode == OpenMode::Read && device == ReservedDevice::None),
+        writing_(mode == OpenMode::Write || mode == OpenMode::Append) {}
   void openOnDisk(std::string_view name, const TextFileOptions& options, Location location);
   void positionForAppend(std::uint64_t length, Location location);
   [[noreturn]] void failOpen(const std::string& path, std::int64_t failure, Location location);
-  void requireReading(Location location) const;
-  void requireWriting(Location location) const;
+  // The operation does not fit the mode: error 54.
+  [[noreturn]] static void failMode(Location location);
 
   Os& os_;
   int number_;
   OpenMode mode_;
   ReservedDevice device_;
+  bool reading_;
+  bool writing_;
   int fd_ = -1;
   std::optional<LineReader> reader_;
   std::optional<FileWriter> writer_;
