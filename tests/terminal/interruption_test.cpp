@@ -110,7 +110,11 @@ TEST_P(CrashTest, TerminalStaysUsable) {
   expectEchoOn(terminalSettings(terminal, folder_));
   // A line read by the terminal itself (not by the shell's line editor)
   // shows the keys typed.
-  terminal.startCommand("read -r line; echo \"got $line\"");
+  // Keys typed before `read` has the terminal would meet the shell's own
+  // line editor, which does not echo them: wait for the word printed just
+  // before it (spelt so that the command line itself does not hold it).
+  terminal.startCommand("printf 'rea%sdy\\n' ''; read -r line; echo \"got $line\"");
+  ASSERT_TRUE(terminal.waitForText("ready")) << terminal.dump();
   terminal.type("typed");
   ASSERT_TRUE(terminal.waitForText("typed")) << terminal.dump();
   terminal.press("Enter");
