@@ -18,6 +18,7 @@
 #include "support/acting_clock.h"
 #include "support/fake_platform.h"
 #include "support/faulty_os.h"
+#include "support/screen_rows.h"
 #include "support/temp_dir.h"
 #include "support/terminal_screen.h"
 #include "textio/cp437.h"
@@ -77,10 +78,7 @@ class ObservedOs final : public Os {
   PosixOs real_;
 };
 
-std::string trimmed(std::string_view row) {
-  std::size_t end = row.find_last_not_of(' ');
-  return std::string(end == std::string_view::npos ? std::string_view() : row.substr(0, end + 1));
-}
+using testing::trimmed;
 
 std::set<std::string> namesIn(const std::string& folder) {
   std::set<std::string> names;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/fake_platform.h"
+#include "support/screen_rows.h"
 #include "support/temp_dir.h"
 
 namespace qvsum {
@@ -19,10 +20,7 @@ using testing::fileExists;
 using testing::readFile;
 using testing::writeFile;
 
-std::string trimmed(std::string_view row) {
-  std::size_t end = row.find_last_not_of(' ');
-  return std::string(end == std::string_view::npos ? std::string_view() : row.substr(0, end + 1));
-}
+using testing::trimmed;
 
 class RunTest : public ::testing::Test {
  protected:
