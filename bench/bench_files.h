@@ -3,6 +3,13 @@
 // read once so that it is page-cached, and a scratch folder to run in.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "platform/posix_os.h"
+#include "textio/line_reader.h"
+
 #include <string>
 
 namespace qvsum::bench {
@@ -23,6 +30,24 @@ class ScratchFolder {
   std::string path_;
   std::string previous_;
 };
+
+// Opens the sample log once per benchmark iteration and hands a line
+// reader on it to `read`; false (and the benchmark marked failed) when the
+// log cannot be opened.
+template <class Read>
+bool readSampleLog(benchmark::State& state, std::size_t chunk, Read&& read) {
+  PosixOs os;
+  std::int64_t fd = os.open(sampleLog(), OpenAccess::ReadOnly, false);
+  if (fd < 0) {
+    state.SkipWithError("cannot open the log");
+    return false;
+  }
+  LineReader reader(os, chunk);
+  reader.attach(static_cast<int>(fd));
+  read(reader);
+  os.close(static_cast<int>(fd));
+  return true;
+}
 
 void writeWholeFile(const std::string& path, const std::string& bytes);
 std::string readWholeFile(const std::string& path);

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace qvsum {
 namespace {
@@ -53,20 +55,59 @@ const LineCase kCases[] = {
      kScan + "X Processing Message in Y", "X Processing Message in Y"},
     {"prefix cut short is a marker only", "Processing Message inX", "Processing Message inX",
      std::nullopt},
+    // Lines the marked classification tells apart without a search, and
+    // their near misses.
+    {"scan line with the message-base marker later", kScan + "A.MSG Scanning Message Base", std::nullopt,
+     std::nullopt},
+    {"scan line with the scan marker later", kScan + "A.MSG Scanning B", std::nullopt,
+     "A.MSG Scanning B"},
+    {"toss line with a toss marker later", kToss + "A Processing Message in", "A Processing Message in",
+     std::nullopt},
+    {"eight blanks before prefix", "        " + kToss + "X", "X", std::nullopt},
+    {"seven blanks before scan marker", "       " + kScan + "X.MSG", std::nullopt, "X.MSG"},
+    {"toss line of 64 bytes", kToss + std::string(42, 'N'), std::string(42, 'N'), std::nullopt},
+    {"scan line of 63 bytes", kScan + std::string(54, 'N'), std::nullopt, std::string(54, 'N')},
+    {"scan marker split by the line's end", "Processing Message in XScan", "XScan", std::nullopt},
 };
+
+void expectEntries(const LineCase& example, const LineEntries& entries) {
+  ASSERT_EQ(entries.hasToss, example.toss.has_value());
+  if (example.toss) {
+    EXPECT_EQ(entries.tossEntry, *example.toss);
+  }
+  ASSERT_EQ(entries.hasScan, example.scan.has_value());
+  if (example.scan) {
+    EXPECT_EQ(entries.scanEntry, *example.scan);
+  }
+}
 
 TEST(LineClassifierTest, EachLineGivesItsEntries) {
   for (const LineCase& example : kCases) {
     SCOPED_TRACE(example.what);
-    LineEntries entries = classifyLine(example.line);
-    ASSERT_EQ(entries.hasToss, example.toss.has_value());
-    if (example.toss) {
-      EXPECT_EQ(entries.tossEntry, *example.toss);
-    }
-    ASSERT_EQ(entries.hasScan, example.scan.has_value());
-    if (example.scan) {
-      EXPECT_EQ(entries.scanEntry, *example.scan);
-    }
+    expectEntries(example, classifyLine(example.line));
+  }
+}
+
+// The marks a line reader gives with MarkerStarts.
+LineMarks exactMarks(std::string_view line) {
+  if (line.size() >= 64) return {~std::uint64_t{0}, ~std::uint64_t{0}};
+  LineMarks marks;
+  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+    if (line.substr(i, 2) == "Pr") marks.first |= std::uint64_t{1} << i;
+    if (line.substr(i, 2) == "Sc") marks.second |= std::uint64_t{1} << i;
+  }
+  return marks;
+}
+
+TEST(LineClassifierTest, MarkedLinesGiveTheSameEntriesWhateverTheMarksMayAdd) {
+  for (const LineCase& example : kCases) {
+    SCOPED_TRACE(example.what);
+    LineMarks exact = exactMarks(example.line);
+    expectEntries(example, classifyMarkedLine(example.line, exact));
+    // Marks where no pair starts are only a hint, never a fault.
+    expectEntries(example, classifyMarkedLine(example.line, {exact.first | 0x8000, exact.second}));
+    expectEntries(example, classifyMarkedLine(example.line, {exact.first, exact.second | 0x4}));
+    expectEntries(example, classifyMarkedLine(example.line, {~std::uint64_t{0}, ~std::uint64_t{0}}));
   }
 }
 

@@ -114,6 +114,84 @@ TEST_P(LineReaderTest, ReadsEveryCase) {
   }
 }
 
+// Marks each 'P' as first and each 'S' as second, as a mark policy does.
+struct LetterMarks {
+  static constexpr bool kMarks = true;
+  static BlockMarks inBlock(const char* bytes) {
+    BlockMarks marks;
+    for (int i = 0; i < 64; ++i) {
+      if (bytes[i] == 'P') marks.first |= std::uint64_t{1} << i;
+      if (bytes[i] == 'S') marks.second |= std::uint64_t{1} << i;
+    }
+    return marks;
+  }
+};
+
+LineMarks lettersOf(std::string_view line) {
+  if (line.size() >= 64) return {~std::uint64_t{0}, ~std::uint64_t{0}};
+  LineMarks marks;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == 'P') marks.first |= std::uint64_t{1} << i;
+    if (line[i] == 'S') marks.second |= std::uint64_t{1} << i;
+  }
+  return marks;
+}
+
+// Lines of 0 to 70 bytes with letters to mark at varied places, so that
+// lines and their marks start and end at every offset of a block.
+ReadCase markedLines() {
+  ReadCase generated{"marked lines of varied lengths", "", {}};
+  for (std::size_t length = 0; length <= 70; ++length) {
+    std::string line(length, 'x');
+    for (std::size_t at = length % 5; at < length; at += 3 + length % 7) line[at] = at % 2 == 0 ? 'P' : 'S';
+    generated.content += line + "\r\n";
+    generated.lines.push_back(line);
+  }
+  return generated;
+}
+
+TEST_P(LineReaderTest, VisitsTheSameLinesWithTheirMarks) {
+  std::vector<ReadCase> cases = readCases();
+  cases.push_back(markedLines());
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = folder.file("case.log");
+    writeFile(path, c.content);
+    FileTable files(os, options());
+    TextFile& file = files.open(1, path, OpenMode::Read, kAt);
+
+    std::vector<std::string> lines;
+    int error = fatalErrorOf([&] {
+      file.forEachLine<LetterMarks>(
+          [&](std::string_view line, LineMarks marks) {
+            LineMarks want = lettersOf(line);
+            EXPECT_EQ(marks.first, want.first) << lines.size();
+            EXPECT_EQ(marks.second, want.second) << lines.size();
+            lines.emplace_back(line);
+          },
+          kAt, kAt);
+    });
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(lines, c.lines);
+    if (c.error == 0) {
+      EXPECT_TRUE(file.atEnd(kAt));
+    }
+  }
+}
+
+TEST_P(LineReaderTest, VisitsNoMoreLinesThanItsLimit) {
+  std::string path = folder.file("list.log");
+  writeFile(path, "one\r\ntwo\r\nthree\r\nfour");
+  FileTable files(os, options());
+  TextFile& file = files.open(1, path, OpenMode::Read, kAt);
+  std::vector<std::string> lines;
+  auto keep = [&](std::string_view line, LineMarks) { lines.emplace_back(line); };
+  EXPECT_EQ(file.forEachLine<NoMarks>(keep, kAt, kAt, 2), 2u);
+  EXPECT_EQ(file.readLine(kAt), "three");
+  EXPECT_EQ(file.forEachLine<NoMarks>(keep, kAt, kAt, 5), 1u);
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "four"}));
+}
+
 TEST_P(LineReaderTest, ReadsLinesWithoutAskingForTheEnd) {
   // The sorted files are read for exactly as many lines as were written.
   std::string path = folder.file("list.log");

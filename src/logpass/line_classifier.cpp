@@ -1,5 +1,6 @@
 #include "logpass/line_classifier.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -119,6 +120,47 @@ std::string_view withoutLeading(std::string_view text) {
   return text;
 }
 
+// Word-wide comparisons of a text known to be long enough.
+std::uint64_t wordAt(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+template <const std::string_view& Text, std::size_t At>
+bool sameWordAt(const char* bytes) {
+  static_assert(At + 8 <= Text.size());
+  return wordAt(bytes + At) == wordAt(Text.data() + At);
+}
+
+bool startsWithTossPrefix(const char* bytes) {  // 22 bytes
+  return sameWordAt<kTossPrefix, 0>(bytes) & sameWordAt<kTossPrefix, 8>(bytes) &
+         sameWordAt<kTossPrefix, 14>(bytes);
+}
+bool startsWithScanMarker(const char* bytes) {  // 9 bytes
+  return sameWordAt<kScanMarker, 0>(bytes) & sameWordAt<kScanMarker, 1>(bytes);
+}
+bool startsWithMessageBase(const char* bytes) {  // 21 bytes
+  return sameWordAt<kMessageBaseMarker, 0>(bytes) & sameWordAt<kMessageBaseMarker, 8>(bytes) &
+         sameWordAt<kMessageBaseMarker, 13>(bytes);
+}
+static_assert(kTossPrefix.size() == 22 && kScanMarker.size() == 9 && kMessageBaseMarker.size() == 21);
+
+// Lines with more leading blanks than this take the general way.
+constexpr std::size_t kMaxFastBlanks = 8;
+
+// The leading blanks of `line`, counted in one go when it has 8 bytes or
+// more; kMaxFastBlanks when there are that many or more.
+std::size_t leadingBlanks(std::string_view line) {
+  if (line.size() < 8) {
+    std::size_t blanks = 0;
+    while (blanks < line.size() && line[blanks] == ' ') ++blanks;
+    return blanks;
+  }
+  std::uint64_t others = wordAt(line.data()) ^ 0x2020202020202020ull;  // zero bytes where blanks are
+  return static_cast<std::size_t>(std::countr_zero(others)) / 8;
+}
+
 }  // namespace
 
 LineEntries classifyLine(std::string_view line) {
@@ -149,6 +191,30 @@ LineEntries classifyLine(std::string_view line) {
     entries.scanEntry = withoutLeading<kScanMarker>(line.substr(rest));
   }
   return entries;
+}
+
+LineEntries classifyMarkedLineSlowly(std::string_view line, LineMarks marks) {
+  // The usual lines are told apart without a branch on what they hold: a
+  // log mixes its kinds of lines at random, and every branch on the kind
+  // would be guessed wrong half the time.
+  std::size_t blanks = leadingBlanks(line);
+  if (blanks < kMaxFastBlanks && line.size() - blanks >= kTossPrefix.size()) {
+    std::string_view text = line.substr(blanks);
+    std::uint64_t start = std::uint64_t{1} << blanks;
+    // One toss marker, at the start, and no scan marker anywhere.
+    bool toss = (marks.first == start) & (marks.second == 0) & startsWithTossPrefix(text.data());
+    // No toss marker, and one scan marker, at the start.
+    bool scan = (marks.first == 0) & (marks.second == start) & startsWithScanMarker(text.data());
+    if (toss | scan) {
+      LineEntries entries;
+      entries.hasToss = toss;
+      entries.hasScan = scan & !startsWithMessageBase(text.data());
+      entries.tossEntry = text.substr(kTossPrefix.size());
+      entries.scanEntry = text.substr(kScanMarker.size());
+      return entries;
+    }
+  }
+  return classifyLine(line);
 }
 
 }  // namespace qvsum

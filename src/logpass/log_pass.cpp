@@ -38,21 +38,20 @@ LogCounts LogPass::run(FileTable& files, std::string_view logName, LineProgress&
 
   LogCounts counts;
   std::uint64_t lineCount = 0;
-  while (!log.atEnd(Location::LogAtEnd)) {
-    std::string_view line = log.readLine(Location::LogReadLine);
-    progress.lineRead(++lineCount);
-    LineEntries entries = classifyLine(line);
-    if (entries.hasToss) {
-      tossList.write(entries.tossEntry, Location::TossEntryWrite);
-      tossList.endLine(Location::TossEntryEnd);
-      ++counts.tossCount;
-    }
-    if (entries.hasScan) {
-      scanList.write(entries.scanEntry, Location::ScanEntryWrite);
-      scanList.endLine(Location::ScanEntryEnd);
-      ++counts.scanCount;
-    }
-  }
+  log.forEachLine<MarkerStarts>(
+      [&](std::string_view line, LineMarks marks) {
+        progress.lineRead(++lineCount);
+        LineEntries entries = classifyMarkedLine(line, marks);
+        if (entries.hasToss) {
+          tossList.writeLine(entries.tossEntry, Location::TossEntryWrite, Location::TossEntryEnd);
+          ++counts.tossCount;
+        }
+        if (entries.hasScan) {
+          scanList.writeLine(entries.scanEntry, Location::ScanEntryWrite, Location::ScanEntryEnd);
+          ++counts.scanCount;
+        }
+      },
+      Location::LogAtEnd, Location::LogReadLine);
   files.close(kLogFile, Location::LogClose);
   files.close(kTossList, Location::TossListClose);
   files.close(kScanList, Location::ScanListClose);

@@ -143,7 +143,10 @@ bool AreaList::load(ListKind kind, std::uint64_t count) {
   }
   TextFile& list = files_.open(kListFile, listFile, OpenMode::Read, Location::ListReadOpen);
   try {
-    for (std::uint64_t i = 0; i < count; ++i) add(areaName(kind, list.readLine(Location::ListReadLine)));
+    std::uint64_t read = list.forEachLine<NoMarks>(
+        [this, kind](std::string_view line, LineMarks) { add(areaName(kind, line)); }, Location::ListReadLine,
+        Location::ListReadLine, count);
+    if (read < count) fatalError(error::kInputPastEnd, Location::ListReadLine);
   } catch (const std::bad_alloc&) {
     fatalError(error::kOutOfMemory, Location::ListOutOfMemory);
   }

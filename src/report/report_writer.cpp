@@ -48,18 +48,19 @@ void ReportWriter::writeBlock(ListKind kind) {
   std::int64_t adjust = scan ? -1 : 0;
   std::int64_t run = 0;
   std::int64_t total = 0;
-  while (!sorted.atEnd(Location::CountingAtEnd)) {
-    std::string_view line = sorted.readLine(Location::CountingReadLine);
-    if (line == previous) {
-      ++run;
-    } else {
-      writeAreaLine(previous, run + adjust);
-      if (scan) total += run + adjust;
-      run = 1;
-      previous.assign(line);
-    }
-    if (!scan) ++total;
-  }
+  sorted.forEachLine<NoMarks>(
+      [&](std::string_view line, LineMarks) {
+        if (line == previous) {
+          ++run;
+        } else {
+          writeAreaLine(previous, run + adjust);
+          if (scan) total += run + adjust;
+          run = 1;
+          previous.assign(line);
+        }
+        if (!scan) ++total;
+      },
+      Location::CountingAtEnd, Location::CountingReadLine);
   writeAreaLine(previous, run + adjust);
   if (scan) total += run + adjust;
 

@@ -35,21 +35,23 @@ class FileWriter {
     write("\r\n", location);
     column_ = 0;
   }
-  void writeLines(std::string_view text, std::uint64_t times, Location location) {
+  // write(text) then endLine(), one check for both when they fit.
+  void writeLine(std::string_view text, Location textLocation, Location endLocation) {
     std::size_t lineSize = text.size() + 2;
-    for (; times > 0; --times) {
-      if (lineSize > capacity_ - used_ || fd_ < 0 || failed_) {
-        write(text, location);
-        endLine(location);
-        continue;
-      }
+    if (lineSize <= capacity_ - used_ && fd_ >= 0 && !failed_) {
       char* line = buffer_.get() + used_;
       if (!text.empty()) std::memcpy(line, text.data(), text.size());
       line[text.size()] = '\r';
       line[text.size() + 1] = '\n';
       used_ += lineSize;
       column_ = 0;
+      return;
     }
+    write(text, textLocation);
+    endLine(endLocation);
+  }
+  void writeLines(std::string_view text, std::uint64_t times, Location location) {
+    for (; times > 0; --times) writeLine(text, location, location);
   }
   // Bytes written since the last line end.
   std::int64_t column() const { return column_; }

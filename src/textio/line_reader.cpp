@@ -14,7 +14,13 @@ LineReader::LineReader(Os& os, std::size_t chunk)
     : os_(os),
       chunk_(std::max<std::size_t>(chunk, 1)),
       capacity_(std::max<std::size_t>(2 * chunk_, 16)),
-      buffer_(new char[capacity_]) {}
+      buffer_(new char[capacity_]),
+      stops_(new std::uint32_t[kStopBatch + kBlock]),
+      marks_(new BlockMarks[marksFor(capacity_)]()) {
+  if (capacity_ > UINT32_MAX) throw std::bad_alloc();  // stop positions are kept in 32 bits
+}
+
+void LineReader::fatalLineTooLong(Location location) { fatalError(error::kLineTooLong, location); }
 
 bool LineReader::fill(Location location) {
   if (finished_) return false;
@@ -27,7 +33,12 @@ bool LineReader::fill(Location location) {
   if (capacity_ - end_ < chunk_) {  // a long line: room for one more request
     std::size_t bigger = std::max(2 * capacity_, end_ + chunk_);
     char* grown = new (std::nothrow) char[bigger];
-    if (grown == nullptr) fatalError(error::kOutOfMemory, location);
+    BlockMarks* grownMarks = grown == nullptr ? nullptr : new (std::nothrow) BlockMarks[marksFor(bigger)]();
+    if (grownMarks == nullptr) {
+      delete[] grown;
+      fatalError(error::kOutOfMemory, location);
+    }
+    marks_.reset(grownMarks);
     std::memcpy(grown, buffer_.get(), end_);
     buffer_.reset(grown);
     capacity_ = bigger;

@@ -10,7 +10,9 @@
 #pragma once
 
 #include <cstddef>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -22,6 +24,27 @@
 #include "textio/locations.h"
 
 namespace qvsum {
+
+// Bits for the positions of one 64-byte block where something a reader of
+// the lines looks for may start, of two kinds.
+struct BlockMarks {
+  std::uint64_t first = 0;
+  std::uint64_t second = 0;
+};
+
+// The marked positions of a line shorter than 64 bytes: bit i for its byte
+// i. A line of 64 bytes or more has every bit set, whatever it holds. A mark
+// policy may mark more positions than hold what it looks for, never fewer.
+struct LineMarks {
+  std::uint64_t first = 0;
+  std::uint64_t second = 0;
+};
+
+// The mark policy of a reader that only wants the lines.
+struct NoMarks {
+  static constexpr bool kMarks = false;
+  static BlockMarks inBlock(const char*) { return {}; }
+};
 
 class LineReader {
  public:
@@ -65,6 +88,21 @@ class LineReader {
     return readLineSearching(location);
   }
 
+  // Hands every line left to `visit(std::string_view line, LineMarks marks)`,
+  // in order, as atEnd/readLine would give them, with the same reads at the
+  // same points. `Marks::inBlock(bytes)` may read 65 bytes and gives the
+  // marks of positions 0..63. The buffer is searched once for line ends and
+  // marks together, and nothing is kept between lines but a few registers.
+  // With a `limit`, at most that many lines are visited (and read ahead
+  // for); the number visited is returned.
+  template <class Marks, class Visit>
+  std::uint64_t forEachLine(Visit&& visit, Location atEndLocation, Location readLocation,
+                            std::uint64_t limit = UINT64_MAX) {
+    std::uint64_t left = limit;
+    while (left > 0 && !atEnd(atEndLocation)) visitBufferedLines<Marks>(visit, readLocation, left);
+    return limit - left;
+  }
+
  private:
   static constexpr char kCarriageReturn = '\r';
   static constexpr char kLineFeed = '\n';
@@ -78,6 +116,7 @@ class LineReader {
     const __m128i carriageReturn = _mm_set1_epi8(kCarriageReturn);
     const __m128i endOfFile = _mm_set1_epi8(kEndOfFile);
     std::uint64_t stops = 0;
+#pragma GCC unroll 4
     for (int part = 0; part < 4; ++part) {
       __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
       __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(chunk, carriageReturn), _mm_cmpeq_epi8(chunk, endOfFile));
@@ -92,6 +131,136 @@ class LineReader {
     return stops;
 #endif
   }
+  // Positions [from, to) of a block, 0 <= from <= to <= 64.
+  static std::uint64_t bitsBetween(std::size_t from, std::size_t to) {
+    std::uint64_t below = to >= kBlock ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
+    return from >= kBlock ? 0 : below & (~std::uint64_t{0} << from);
+  }
+  static std::size_t bitCount(std::uint64_t bits) {  // without needing a POPCNT instruction
+    bits -= (bits >> 1) & 0x5555555555555555ull;
+    bits = (bits & 0x3333333333333333ull) + ((bits >> 2) & 0x3333333333333333ull);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<std::size_t>((bits * 0x0101010101010101ull) >> 56);
+  }
+
+  // Looks at the blocks of the bytes read from `block` on, keeping their
+  // marks and listing their CR and 0x1A positions at or after `from`, until
+  // the bytes end or the list is nearly full. Returns the next block.
+  template <class Marks>
+  std::size_t listStops(std::size_t block, std::size_t from, std::size_t& count) {
+    const char* bytes = buffer_.get();
+    std::size_t blocks = (end_ + kBlock - 1) / kBlock;
+    count = 0;
+    for (; block < blocks && count <= kStopBatch - kBlock; ++block) {
+      std::size_t at = block * kBlock;
+      std::uint64_t stops;
+      if (end_ - at > kBlock) {
+        stops = stopsInBlock(bytes + at);
+        if constexpr (Marks::kMarks) marks_[block] = Marks::inBlock(bytes + at);
+      } else {  // the last bytes read, looked at in a copy padded with zeros
+        char padded[2 * kBlock] = {};
+        std::memcpy(padded, bytes + at, end_ - at);
+        stops = stopsInBlock(padded) & bitsBetween(0, end_ - at);
+        if constexpr (Marks::kMarks) marks_[block] = Marks::inBlock(padded);
+      }
+      if (from > at) stops &= bitsBetween(from - at, kBlock);
+      // Four positions written whatever the block holds: no branch on how
+      // many lines end in it, the usual number.
+      std::size_t found = bitCount(stops);
+      std::uint32_t* list = stops_.get() + count;
+      for (int i = 0; i < 4; ++i) {
+        list[i] = static_cast<std::uint32_t>(at + static_cast<std::size_t>(std::countr_zero(stops)));
+        stops &= stops - 1;
+      }
+      for (std::size_t i = 4; stops != 0; ++i) {
+        list[i] = static_cast<std::uint32_t>(at + static_cast<std::size_t>(std::countr_zero(stops)));
+        stops &= stops - 1;
+      }
+      count += found;
+    }
+    return block;
+  }
+
+  // The marks of the line at `start`, as bits from its first byte; all bits
+  // for a line of 64 bytes or more.
+  template <class Marks>
+  LineMarks marksOf(std::size_t start, std::size_t length) const {
+    if constexpr (!Marks::kMarks) {
+      return {};
+    } else {
+      if (length >= kBlock) return {~std::uint64_t{0}, ~std::uint64_t{0}};
+      std::size_t block = start / kBlock;
+      std::size_t offset = start % kBlock;
+      std::uint64_t keep = (std::uint64_t{1} << length) - 1;
+      auto fromStart = [offset, keep](std::uint64_t here, std::uint64_t next) {
+        return ((here >> offset) | ((next << 1) << (kBlock - 1 - offset))) & keep;
+      };
+      const BlockMarks& here = marks_[block];
+      const BlockMarks& next = marks_[block + 1];
+      return {fromStart(here.first, next.first), fromStart(here.second, next.second)};
+    }
+  }
+
+  // From begin_, which starts a line (atEnd said so): visits each line whose
+  // end is in the buffer, reading on into a line that goes past it. Returns
+  // once the buffer is used up, a CR is its last byte, or the file ended.
+  template <class Marks, class Visit>
+  void visitBufferedLines(Visit& visit, Location readLocation, std::uint64_t& left) {
+    for (;;) {
+      const char* bytes = buffer_.get();
+      std::size_t lineStart = begin_;
+      std::size_t blocks = (end_ + kBlock - 1) / kBlock;
+      for (std::size_t block = begin_ / kBlock; block < blocks;) {
+        std::size_t count;
+        block = listStops<Marks>(block, lineStart, count);
+        for (std::size_t i = 0; i < count; ++i) {
+          std::size_t stop = stops_[i];
+          std::size_t length = stop - lineStart;
+          if (length > kMaxLineLength) fatalLineTooLong(readLocation);
+          if (bytes[stop] == kEndOfFile) {  // the end of the file: nothing after it counts
+            end_ = stop;
+            begin_ = stop;
+            finished_ = true;
+            if (length > 0) {
+              --left;
+              visit(std::string_view(bytes + lineStart, length), marksOf<Marks>(lineStart, length));
+            }
+            return;
+          }
+          std::size_t next = stop + 1;
+          if (next == end_) {  // its LF may come with the next read
+            begin_ = end_;
+            pendingLineFeed_ = true;
+            --left;
+            visit(std::string_view(bytes + lineStart, length), marksOf<Marks>(lineStart, length));
+            return;
+          }
+          if (bytes[next] == kLineFeed) ++next;
+          visit(std::string_view(bytes + lineStart, length), marksOf<Marks>(lineStart, length));
+          lineStart = next;
+          if (--left == 0) {
+            begin_ = next;
+            return;
+          }
+        }
+      }
+      // The buffer ends inside the line, or right after its terminator.
+      begin_ = lineStart;
+      if (begin_ == end_) return;
+      if (end_ - begin_ > kMaxLineLength) fatalLineTooLong(readLocation);
+      if (finished_) {  // the last line, without terminator
+        std::size_t length = end_ - begin_;
+        begin_ = end_;
+        --left;
+        visit(std::string_view(bytes + lineStart, length), marksOf<Marks>(lineStart, length));
+        return;
+      }
+      fill(readLocation);  // then the whole line is looked at again, from the front
+    }
+  }
+
+  static std::size_t marksFor(std::size_t capacity) { return capacity / kBlock + 2; }
+  [[noreturn]] static void fatalLineTooLong(Location location);
   bool atEndAfterLookingFurther(Location location);
   std::string_view readLineSearching(Location location);
   // Reads more; false when the file has no more bytes to give.
@@ -112,6 +281,11 @@ class LineReader {
   // The block last searched: where it starts, and a bit for each CR or 0x1A.
   std::size_t blockStart_ = kNoBlock;
   std::uint64_t blockStops_ = 0;
+  // For forEachLine: the stops listed at a time, and the marks of each
+  // block of the buffer (one more, so that a line may look one past its own).
+  static constexpr std::size_t kStopBatch = 4096;
+  std::unique_ptr<std::uint32_t[]> stops_;
+  std::unique_ptr<BlockMarks[]> marks_;
 };
 
 }  // namespace qvsum

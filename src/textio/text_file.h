@@ -46,6 +46,13 @@ class TextFile {
     if (!reading_) failMode(location);
     return reader_->atEnd(location);
   }
+  // Every line left, with its marks (see LineReader::forEachLine).
+  template <class Marks, class Visit>
+  std::uint64_t forEachLine(Visit&& visit, Location atEndLocation, Location readLocation,
+                            std::uint64_t limit = UINT64_MAX) {
+    if (!reading_) failMode(atEndLocation);
+    return reader_->forEachLine<Marks>(visit, atEndLocation, readLocation, limit);
+  }
   void write(std::string_view text, Location location) {
     if (!writing_) failMode(location);
     writer_->write(text, location);
@@ -53,6 +60,11 @@ class TextFile {
   void endLine(Location location) {
     if (!writing_) failMode(location);
     writer_->endLine(location);
+  }
+  // write(text) then endLine().
+  void writeLine(std::string_view text, Location textLocation, Location endLocation) {
+    if (!writing_) failMode(textLocation);
+    writer_->writeLine(text, textLocation, endLocation);
   }
   // `text` and a line end, `times` times over: the bytes of as many
   // write/endLine pairs.

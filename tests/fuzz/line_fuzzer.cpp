@@ -1,4 +1,5 @@
-// Fuzzes the log's line reader and the line classifier together. Each input
+// Fuzzes the log's line reader and the line classifier together, line by
+// line and through the visiting reader with its marks. Each input
 // is a small header that picks the read sizes, followed by the file's bytes;
 // every line read and every classification is checked against a plain,
 // byte-at-a-time statement of the rules written here, independent of the
@@ -153,8 +154,7 @@ ReferenceEntries referenceClassify(std::string_view read) {
   return entries;
 }
 
-void checkClassification(std::string_view line) {
-  qvsum::LineEntries got = qvsum::classifyLine(line);
+void checkEntries(std::string_view line, const qvsum::LineEntries& got) {
   ReferenceEntries want = referenceClassify(line);
   check(got.hasToss == want.toss.has_value(), "toss test");
   check(got.hasScan == want.scan.has_value(), "scan test");
@@ -168,10 +168,7 @@ void checkClassification(std::string_view line) {
   }
 }
 
-std::size_t chunkFrom(std::uint8_t byte) {
-  if (byte & 0x80) return (byte & 1) ? 128 * 1024 : 32 * 1024 + (byte & 0x7F);
-  return 1 + (byte % 64);
-}
+void checkClassification(std::string_view line) { checkEntries(line, qvsum::classifyLine(line)); }
 
 // The error number the call ended the run with, if it did.
 std::optional<int> fatalNumberOf(auto&& call) {
@@ -181,6 +178,49 @@ std::optional<int> fatalNumberOf(auto&& call) {
     return failure.errorNumber;
   }
   return std::nullopt;
+}
+
+// The marks a line must be given: "Pr" and "Sc" starts, every bit from 64
+// bytes on.
+qvsum::LineMarks referenceMarks(std::string_view line) {
+  if (line.size() >= 64) return {~std::uint64_t{0}, ~std::uint64_t{0}};
+  qvsum::LineMarks marks;
+  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+    if (line[i] == 'P' && line[i + 1] == 'r') marks.first |= std::uint64_t{1} << i;
+    if (line[i] == 'S' && line[i + 1] == 'c') marks.second |= std::uint64_t{1} << i;
+  }
+  return marks;
+}
+
+// The same file through forEachLine, as the log pass reads it: the same
+// lines, the same end or error, marks as they must be, and the marked
+// classification the same as the plain one.
+void checkVisitedLines(std::string_view file, std::size_t chunk, std::uint8_t shortReads,
+                       const std::vector<ReferenceLine>& expected) {
+  MemoryOs os(file, shortReads);
+  qvsum::LineReader reader(os, chunk);
+  reader.attach(MemoryOs::kFd);
+  std::size_t next = 0;
+  auto failure = fatalNumberOf([&] {
+    reader.forEachLine<qvsum::MarkerStarts>(
+        [&](std::string_view line, qvsum::LineMarks marks) {
+          check(next < expected.size() && !expected[next].tooLong, "a line visited that should not be");
+          check(line == expected[next].text, "visited line bytes");
+          qvsum::LineMarks want = referenceMarks(line);
+          check(marks.first == want.first && marks.second == want.second, "line marks");
+          checkEntries(line, qvsum::classifyMarkedLine(line, marks));
+          ++next;
+        },
+        Location::LogAtEnd, Location::LogReadLine);
+  });
+  bool endsTooLong = !expected.empty() && expected.back().tooLong;
+  check(next == expected.size() - (endsTooLong ? 1 : 0), "lines visited");
+  check(endsTooLong ? failure == qvsum::error::kLineTooLong : !failure, "the end of the visits");
+}
+
+std::size_t chunkFrom(std::uint8_t byte) {
+  if (byte & 0x80) return (byte & 1) ? 128 * 1024 : 32 * 1024 + (byte & 0x7F);
+  return 1 + (byte % 64);
 }
 
 }  // namespace
@@ -198,6 +238,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   file.append(reinterpret_cast<const char*>(data) + skip, size - skip);
 
   std::vector<ReferenceLine> expected = referenceLines(file);
+  checkVisitedLines(file, chunk, shortReads, expected);
   MemoryOs os(file, shortReads);
   qvsum::LineReader reader(os, chunk);
   reader.attach(MemoryOs::kFd);
