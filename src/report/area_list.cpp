@@ -42,6 +42,19 @@ std::uint64_t tailOf(std::string_view name) {
          std::uint64_t{static_cast<std::uint8_t>(bytes[size - 1])} << 16;
 }
 
+// Equal bytes, compared a word at a time: area names are short, and a call
+// to memcmp costs more than the comparison.
+bool sameName(std::string_view left, std::string_view right) {
+  std::size_t size = left.size();
+  if (size != right.size()) return false;
+  if (size < 8) return tailOf(left) == tailOf(right);  // the whole name
+  if (size <= 16) {
+    return loadWord(left.data()) == loadWord(right.data()) &&
+           loadWord(left.data() + size - 8) == loadWord(right.data() + size - 8);
+  }
+  return left == right;
+}
+
 std::uint64_t hashName(std::string_view name) {
   std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ name.size();
   for (std::size_t at = 0; at + 8 <= name.size(); at += 8) {
@@ -168,7 +181,7 @@ void AreaList::add(std::string_view name) {
     if (held == 0) break;
     if ((held & 0xFFFFFFFF00000000ull) == tag) {
       Distinct& known = distinct_[static_cast<std::size_t>((held & 0xFFFFFFFFu) - 1)];
-      if (arena_.get(known.ref) == name) {
+      if (sameName(arena_.get(known.ref), name)) {
         ++known.entries;
         return;
       }
