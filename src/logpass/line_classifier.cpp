@@ -128,21 +128,21 @@ std::uint64_t wordAt(const char* bytes) {
 }
 
 template <const std::string_view& Text, std::size_t At>
-bool sameWordAt(const char* bytes) {
+std::uint64_t wordDifferenceAt(const char* bytes) {
   static_assert(At + 8 <= Text.size());
-  return wordAt(bytes + At) == wordAt(Text.data() + At);
+  return wordAt(bytes + At) ^ wordAt(Text.data() + At);
 }
 
 bool startsWithTossPrefix(const char* bytes) {  // 22 bytes
-  return sameWordAt<kTossPrefix, 0>(bytes) & sameWordAt<kTossPrefix, 8>(bytes) &
-         sameWordAt<kTossPrefix, 14>(bytes);
+  return (wordDifferenceAt<kTossPrefix, 0>(bytes) | wordDifferenceAt<kTossPrefix, 8>(bytes) |
+          wordDifferenceAt<kTossPrefix, 14>(bytes)) == 0;
 }
 bool startsWithScanMarker(const char* bytes) {  // 9 bytes
-  return sameWordAt<kScanMarker, 0>(bytes) & sameWordAt<kScanMarker, 1>(bytes);
+  return (wordDifferenceAt<kScanMarker, 0>(bytes) | wordDifferenceAt<kScanMarker, 1>(bytes)) == 0;
 }
 bool startsWithMessageBase(const char* bytes) {  // 21 bytes
-  return sameWordAt<kMessageBaseMarker, 0>(bytes) & sameWordAt<kMessageBaseMarker, 8>(bytes) &
-         sameWordAt<kMessageBaseMarker, 13>(bytes);
+  return (wordDifferenceAt<kMessageBaseMarker, 0>(bytes) | wordDifferenceAt<kMessageBaseMarker, 8>(bytes) |
+          wordDifferenceAt<kMessageBaseMarker, 13>(bytes)) == 0;
 }
 static_assert(kTossPrefix.size() == 22 && kScanMarker.size() == 9 && kMessageBaseMarker.size() == 21);
 
@@ -202,13 +202,16 @@ LineEntries classifyMarkedLineSlowly(std::string_view line, LineMarks marks) {
     std::string_view text = line.substr(blanks);
     std::uint64_t start = std::uint64_t{1} << blanks;
     // One toss marker, at the start, and no scan marker anywhere.
-    bool toss = (marks.first == start) & (marks.second == 0) & startsWithTossPrefix(text.data());
+    bool tossPrefix = startsWithTossPrefix(text.data());
+    bool scanMarker = startsWithScanMarker(text.data());
+    bool toss = (marks.first == start) & (marks.second == 0) & tossPrefix;
     // No toss marker, and one scan marker, at the start.
-    bool scan = (marks.first == 0) & (marks.second == start) & startsWithScanMarker(text.data());
+    bool scan = (marks.first == 0) & (marks.second == start) & scanMarker;
     if (toss | scan) {
       LineEntries entries;
       entries.hasToss = toss;
-      entries.hasScan = scan & !startsWithMessageBase(text.data());
+      bool messageBase = startsWithMessageBase(text.data());
+      entries.hasScan = scan & !messageBase;
       entries.tossEntry = text.substr(kTossPrefix.size());
       entries.scanEntry = text.substr(kScanMarker.size());
       return entries;
