@@ -8,6 +8,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "textio/byte_words.h"
+
 namespace qvsum {
 namespace {
 
@@ -121,16 +123,10 @@ std::string_view withoutLeading(std::string_view text) {
 }
 
 // Word-wide comparisons of a text known to be long enough.
-std::uint64_t wordAt(const char* bytes) {
-  std::uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
-}
-
 template <const std::string_view& Text, std::size_t At>
 std::uint64_t wordDifferenceAt(const char* bytes) {
   static_assert(At + 8 <= Text.size());
-  return wordAt(bytes + At) ^ wordAt(Text.data() + At);
+  return loadWord(bytes + At) ^ loadWord(Text.data() + At);
 }
 
 bool startsWithTossPrefix(const char* bytes) {  // 22 bytes
@@ -157,7 +153,7 @@ std::size_t leadingBlanks(std::string_view line) {
     while (blanks < line.size() && line[blanks] == ' ') ++blanks;
     return blanks;
   }
-  std::uint64_t others = wordAt(line.data()) ^ 0x2020202020202020ull;  // zero bytes where blanks are
+  std::uint64_t others = loadWord(line.data()) ^ 0x2020202020202020ull;  // zero bytes where blanks are
   return static_cast<std::size_t>(std::countr_zero(others)) / 8;
 }
 
@@ -201,9 +197,9 @@ LineEntries classifyMarkedLineSlowly(std::string_view line, LineMarks marks) {
   if (blanks < kMaxFastBlanks && line.size() - blanks >= kTossPrefix.size()) {
     std::string_view text = line.substr(blanks);
     std::uint64_t start = std::uint64_t{1} << blanks;
-    // One toss marker, at the start, and no scan marker anywhere.
     bool tossPrefix = startsWithTossPrefix(text.data());
     bool scanMarker = startsWithScanMarker(text.data());
+    // One toss marker, at the start, and no scan marker anywhere.
     bool toss = (marks.first == start) & (marks.second == 0) & tossPrefix;
     // No toss marker, and one scan marker, at the start.
     bool scan = (marks.first == 0) & (marks.second == start) & scanMarker;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "textio/byte_words.h"
 #include "textio/error_numbers.h"
 #include "textio/fatal_error.h"
 
@@ -16,18 +17,6 @@ constexpr int kListFile = 1;
 // beyond this, and beyond one name in eight entries, merging costs more
 // memory than it saves.
 constexpr std::uint64_t kMergeAllowance = 1 << 16;
-
-std::uint64_t loadWord(const char* bytes) {
-  std::uint64_t word;
-  std::memcpy(&word, bytes, 8);
-  return word;
-}
-
-std::uint64_t loadHalf(const char* bytes) {
-  std::uint32_t half;
-  std::memcpy(&half, bytes, 4);
-  return half;
-}
 
 // The last size % 8 bytes read as whole, possibly overlapping, words: a
 // tail put together byte by byte in memory and read back as one word

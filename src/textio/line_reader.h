@@ -9,8 +9,8 @@
 // next lines of the block cost no search at all.
 #pragma once
 
-#include <cstddef>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
