@@ -192,6 +192,41 @@ TEST_P(LineReaderTest, VisitsNoMoreLinesThanItsLimit) {
   EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "four"}));
 }
 
+TEST_P(LineReaderTest, SkippingCopiesGivesTheSameLines) {
+  std::vector<ReadCase> cases = readCases();
+  std::string runs;
+  std::vector<std::string> runLines;
+  for (std::string name : {"AREA", "AREA", "AREA", "AREA.B", "AREA", "", "", "A\nB", "A\nB", "LAST", "LAST"}) {
+    runs += name + "\r\n";
+    runLines.push_back(name);
+  }
+  cases.push_back({"runs of equal lines", runs, runLines});
+  cases.push_back({"a run cut by 0x1A", "A\r\nA\r\nA\r\n\x1A" "A\r\n", {"A", "A", "A"}});
+  cases.push_back({"a run of lines ended by CR alone", "A\rA\rA\r\nA\r\n", {"A", "A", "A", "A"}});
+  ReadCase longRun{"a long run, the last line without terminator", "", {}};
+  for (int i = 0; i < 2000; ++i) {
+    longRun.content += "NAME\r\n";
+    longRun.lines.push_back("NAME");
+  }
+  longRun.content += "NAME";
+  longRun.lines.push_back("NAME");
+  cases.push_back(longRun);
+  for (const ReadCase& c : cases) {
+    if (c.error != 0) continue;
+    SCOPED_TRACE(c.name);
+    std::string path = folder.file("case.log");
+    writeFile(path, c.content);
+    FileTable files(os, options());
+    TextFile& file = files.open(1, path, OpenMode::Read, kAt);
+    std::vector<std::string> lines;
+    while (!file.atEnd(kAt)) {
+      std::string line(file.readLine(kAt));
+      lines.insert(lines.end(), 1 + file.skipCopies(line), line);
+    }
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
 TEST_P(LineReaderTest, ReadsLinesWithoutAskingForTheEnd) {
   // The sorted files are read for exactly as many lines as were written.
   std::string path = folder.file("list.log");

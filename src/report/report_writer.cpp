@@ -48,19 +48,19 @@ void ReportWriter::writeBlock(ListKind kind) {
   std::int64_t adjust = scan ? -1 : 0;
   std::int64_t run = 0;
   std::int64_t total = 0;
-  sorted.forEachLine<NoMarks>(
-      [&](std::string_view line, LineMarks) {
-        if (line == previous) {
-          ++run;
-        } else {
-          writeAreaLine(previous, run + adjust);
-          if (scan) total += run + adjust;
-          run = 1;
-          previous.assign(line);
-        }
-        if (!scan) ++total;
-      },
-      Location::CountingAtEnd, Location::CountingReadLine);
+  while (!sorted.atEnd(Location::CountingAtEnd)) {
+    std::string_view line = sorted.readLine(Location::CountingReadLine);
+    if (line != previous) {
+      writeAreaLine(previous, run + adjust);
+      if (scan) total += run + adjust;
+      run = 0;
+      previous.assign(line);
+    }
+    // A sorted file holds each name in one run: the rest of it is taken at once.
+    std::int64_t lines = 1 + static_cast<std::int64_t>(sorted.skipCopies(previous));
+    run += lines;
+    if (!scan) total += lines;
+  }
   writeAreaLine(previous, run + adjust);
   if (scan) total += run + adjust;
 

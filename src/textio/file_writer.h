@@ -50,9 +50,9 @@ class FileWriter {
     write(text, textLocation);
     endLine(endLocation);
   }
-  void writeLines(std::string_view text, std::uint64_t times, Location location) {
-    for (; times > 0; --times) writeLine(text, location, location);
-  }
+  // writeLine(text) `times` times over; the copies that fit in the buffer
+  // are made from the first by doubling, not one by one.
+  void writeLines(std::string_view text, std::uint64_t times, Location location);
   // Bytes written since the last line end.
   std::int64_t column() const { return column_; }
   void flush(Location location);

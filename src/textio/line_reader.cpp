@@ -81,6 +81,30 @@ void LineReader::skipPendingLineFeed(Location location) {
   if (buffer_[begin_] == kLineFeed) ++begin_;
 }
 
+std::uint64_t LineReader::skipCopies(std::string_view line) {
+  if (pendingLineFeed_) return 0;
+  const char* at = buffer_.get() + begin_;
+  std::size_t available = end_ - begin_;
+  std::size_t copy = line.size() + 2;
+  if (available < copy || std::memcmp(at, line.data(), line.size()) != 0 || at[line.size()] != kCarriageReturn ||
+      at[line.size() + 1] != kLineFeed) {
+    return 0;
+  }
+  // Bytes known to be copies, grown by comparing what follows with what is
+  // known: twice as far at each success, half as far after a miss.
+  std::size_t same = copy;
+  for (std::size_t step = copy; step >= copy;) {
+    if (step <= available - same && std::memcmp(at + same, at, step) == 0) {
+      same += step;
+      step = same;
+    } else {
+      step = step / copy / 2 * copy;
+    }
+  }
+  begin_ += same;
+  return same / copy;
+}
+
 bool LineReader::atEndAfterLookingFurther(Location location) {
   skipPendingLineFeed(location);
   while (begin_ == end_) {

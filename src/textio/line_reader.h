@@ -88,6 +88,11 @@ class LineReader {
     return readLineSearching(location);
   }
 
+  // Consumes the lines that come next as long as each is `line` ended by
+  // CR LF, as far as the bytes already read go, and returns how many: what
+  // as many readLine calls would give, without reading or looking at each.
+  std::uint64_t skipCopies(std::string_view line);
+
   // Hands every line left to `visit(std::string_view line, LineMarks marks)`,
   // in order, as atEnd/readLine would give them, with the same reads at the
   // same points. `Marks::inBlock(bytes)` may read 65 bytes and gives the

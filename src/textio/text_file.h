@@ -42,6 +42,8 @@ class TextFile {
     if (!reading_) failMode(location);
     return reader_->readLine(location);
   }
+  // See LineReader::skipCopies; 0 for a file not read line by line.
+  std::uint64_t skipCopies(std::string_view line) { return reading_ ? reader_->skipCopies(line) : 0; }
   bool atEnd(Location location) {
     if (!reading_) failMode(location);
     return reader_->atEnd(location);
