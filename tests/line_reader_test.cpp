@@ -4,6 +4,7 @@
 // many reads) is met.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,28 +89,34 @@ class LineReaderTest : public ::testing::TestWithParam<std::size_t> {
     return chosen;
   }
 
+  // A fresh file table with `content` open as file 1.
+  TextFile& openCase(const std::string& content) {
+    std::string path = folder.file("case.log");
+    writeFile(path, content);
+    table = std::make_unique<FileTable>(os, options());
+    return table->open(1, path, OpenMode::Read, kAt);
+  }
+
   TempDir folder;
   PosixOs os;
+  std::unique_ptr<FileTable> table;
 };
 
 TEST_P(LineReaderTest, ReadsEveryCase) {
   for (const ReadCase& c : readCases()) {
     SCOPED_TRACE(c.name);
-    std::string path = folder.file("case.log");
-    writeFile(path, c.content);
-    FileTable files(os, options());
-    files.open(1, path, OpenMode::Read, kAt);
+    TextFile& file = openCase(c.content);
 
     std::vector<std::string> lines;
     int error = fatalErrorOf([&] {
-      while (!files.atEnd(1, kAt)) lines.emplace_back(files.readLine(1, kAt));
+      while (!file.atEnd(kAt)) lines.emplace_back(file.readLine(kAt));
     });
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(lines, c.lines);
     if (c.error == 0) {
-      EXPECT_TRUE(files.atEnd(1, kAt));  // stays ended, consumes nothing
-      EXPECT_EQ(fatalErrorOf([&] { files.readLine(1, kAt); }), error::kInputPastEnd);
-      EXPECT_TRUE(files.atEnd(1, kAt));
+      EXPECT_TRUE(file.atEnd(kAt));  // stays ended, consumes nothing
+      EXPECT_EQ(fatalErrorOf([&] { file.readLine(kAt); }), error::kInputPastEnd);
+      EXPECT_TRUE(file.atEnd(kAt));
     }
   }
 }
@@ -155,10 +162,7 @@ TEST_P(LineReaderTest, VisitsTheSameLinesWithTheirMarks) {
   cases.push_back(markedLines());
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string path = folder.file("case.log");
-    writeFile(path, c.content);
-    FileTable files(os, options());
-    TextFile& file = files.open(1, path, OpenMode::Read, kAt);
+    TextFile& file = openCase(c.content);
 
     std::vector<std::string> lines;
     int error = fatalErrorOf([&] {
@@ -214,10 +218,7 @@ TEST_P(LineReaderTest, SkippingCopiesGivesTheSameLines) {
   for (const ReadCase& c : cases) {
     if (c.error != 0) continue;
     SCOPED_TRACE(c.name);
-    std::string path = folder.file("case.log");
-    writeFile(path, c.content);
-    FileTable files(os, options());
-    TextFile& file = files.open(1, path, OpenMode::Read, kAt);
+    TextFile& file = openCase(c.content);
     std::vector<std::string> lines;
     while (!file.atEnd(kAt)) {
       std::string line(file.readLine(kAt));
