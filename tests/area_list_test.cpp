@@ -86,11 +86,14 @@ TEST_F(AreaListTest, FewerLinesThanTheCountEndTheRunWithError62) {
 }
 
 TEST_F(AreaListTest, ScanEntriesAreCutAtTheFirstDotTossEntriesNever) {
+  // Long entries too, with the dot before and after their 64th byte.
+  std::string longName(70, 'L');
   std::vector<std::string> entries = {"ECHO1.MSG (3 new)", ".MSG", "A.B.C", "NODOT", "",
-                                      "ECHO1.OTHER", "ECHO1"};
+                                      "ECHO1.OTHER", "ECHO1", longName, longName + ".MSG",
+                                      std::string(62, 'M') + ".MSG" + longName};
   writeFile("qvs.log", asFile(entries));
   EXPECT_EQ(sortedFile(ListKind::Scan, entries.size()),
-            asFile({"", "", "A", "ECHO1", "ECHO1", "ECHO1", "NODOT"}));
+            asFile({"", "", "A", "ECHO1", "ECHO1", "ECHO1", longName, longName, std::string(62, 'M'), "NODOT"}));
   writeFile("qv.log", asFile({"A.B.C", ".MSG"}));
   EXPECT_EQ(sortedFile(ListKind::Toss, 2), asFile({".MSG", "A.B.C"}));
 }

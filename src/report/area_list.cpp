@@ -1,10 +1,12 @@
 #include "report/area_list.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
 
+#include "textio/block_search.h"
 #include "textio/byte_words.h"
 #include "textio/error_numbers.h"
 #include "textio/fatal_error.h"
@@ -54,12 +56,18 @@ std::uint64_t hashName(std::string_view name) {
   return hash ^ (hash >> 29);
 }
 
-std::string_view areaName(ListKind kind, std::string_view entry) {
-  if (kind == ListKind::Scan) {
-    std::size_t dot = entry.find('.');
-    if (dot != std::string_view::npos) entry = entry.substr(0, dot);
-  }
-  return entry;
+// A scan entry's area name ends at its first ".". The line reader marks the
+// dots of each block as it looks for line ends, so a short entry's first dot
+// is known without a search.
+struct DotMarks {
+  static constexpr bool kMarks = true;
+  static BlockMarks inBlock(const char* bytes) { return {bytesInBlock(bytes, '.', '.'), 0}; }
+};
+
+std::string_view scanAreaName(std::string_view entry, LineMarks dots) {
+  if (entry.size() >= 64) return entry.substr(0, entry.find('.'));  // marks say nothing there
+  if (dots.first == 0) return entry;
+  return entry.substr(0, static_cast<std::size_t>(std::countr_zero(dots.first)));
 }
 
 // Sorts references to names by their bytes: a most-significant-byte-first
@@ -145,9 +153,12 @@ bool AreaList::load(ListKind kind, std::uint64_t count) {
   }
   TextFile& list = files_.open(kListFile, listFile, OpenMode::Read, Location::ListReadOpen);
   try {
-    std::uint64_t read = list.forEachLine<NoMarks>(
-        [this, kind](std::string_view line, LineMarks) { add(areaName(kind, line)); }, Location::ListReadLine,
-        Location::ListReadLine, count);
+    std::uint64_t read =
+        kind == ListKind::Scan
+            ? list.forEachLine<DotMarks>([this](std::string_view line, LineMarks dots) { add(scanAreaName(line, dots)); },
+                                         Location::ListReadLine, Location::ListReadLine, count)
+            : list.forEachLine<NoMarks>([this](std::string_view line, LineMarks) { add(line); },
+                                        Location::ListReadLine, Location::ListReadLine, count);
     if (read < count) fatalError(error::kInputPastEnd, Location::ListReadLine);
   } catch (const std::bad_alloc&) {
     fatalError(error::kOutOfMemory, Location::ListOutOfMemory);
@@ -163,17 +174,17 @@ void AreaList::add(std::string_view name) {
   }
   if (index_.empty()) growIndex();
   std::uint64_t hash = hashName(name);
-  std::uint64_t tag = hash & 0xFFFFFFFF00000000ull;
+  std::uint64_t tag = hash & kTagBits;
   std::size_t mask = index_.size() - 1;
   for (std::size_t slot = static_cast<std::size_t>(hash) & mask;; slot = (slot + 1) & mask) {
-    std::uint64_t held = index_[slot];
-    if (held == 0) break;
-    if ((held & 0xFFFFFFFF00000000ull) == tag) {
-      Distinct& known = distinct_[static_cast<std::size_t>((held & 0xFFFFFFFFu) - 1)];
-      if (sameName(arena_.get(known.ref), name)) {
-        ++known.entries;
-        return;
-      }
+    const IndexSlot& held = index_[slot];
+    if (held.tagged == 0) break;
+    // The slot holds the name's reference too, so a name is compared
+    // without a look at the list of distinct names first.
+    if ((held.tagged & kTagBits) == tag && NameArena::lengthOf(held.ref) == name.size() &&
+        sameName(arena_.get(held.ref), name)) {
+      ++distinct_[static_cast<std::size_t>((held.tagged & ~kTagBits) - 1)].entries;
+      return;
     }
   }
   addDistinct(name, hash);
@@ -190,21 +201,19 @@ void AreaList::addDistinct(std::string_view name, std::uint64_t hash) {
     growIndex();
     return;  // the new index holds it already
   }
-  std::size_t mask = index_.size() - 1;
+  placeInIndex(index_, hash, distinct_.size() - 1);
+}
+
+void AreaList::placeInIndex(std::vector<IndexSlot>& index, std::uint64_t hash, std::size_t position) const {
+  std::size_t mask = index.size() - 1;
   std::size_t slot = static_cast<std::size_t>(hash) & mask;
-  while (index_[slot] != 0) slot = (slot + 1) & mask;
-  index_[slot] = (hash & 0xFFFFFFFF00000000ull) | distinct_.size();
+  while (index[slot].tagged != 0) slot = (slot + 1) & mask;
+  index[slot] = {(hash & kTagBits) | (position + 1), distinct_[position].ref};
 }
 
 void AreaList::growIndex() {
-  std::vector<std::uint64_t> bigger(std::max<std::size_t>(64, 2 * index_.size()), 0);
-  std::size_t mask = bigger.size() - 1;
-  for (std::size_t i = 0; i < distinct_.size(); ++i) {
-    std::uint64_t hash = hashName(arena_.get(distinct_[i].ref));
-    std::size_t slot = static_cast<std::size_t>(hash) & mask;
-    while (bigger[slot] != 0) slot = (slot + 1) & mask;
-    bigger[slot] = (hash & 0xFFFFFFFF00000000ull) | (i + 1);
-  }
+  std::vector<IndexSlot> bigger(std::max<std::size_t>(64, 2 * index_.size()));
+  for (std::size_t i = 0; i < distinct_.size(); ++i) placeInIndex(bigger, hashName(arena_.get(distinct_[i].ref)), i);
   index_.swap(bigger);
 }
 
@@ -212,7 +221,7 @@ void AreaList::keepEveryEntry() {
   entries_.reserve(static_cast<std::size_t>(expected_));
   for (const Distinct& name : distinct_) entries_.insert(entries_.end(), name.entries, name.ref);
   std::vector<Distinct>().swap(distinct_);
-  std::vector<std::uint64_t>().swap(index_);
+  std::vector<IndexSlot>().swap(index_);
   everyEntry_ = true;
 }
 

@@ -35,8 +35,17 @@ class AreaList {
     std::uint64_t entries;
   };
 
+  // An index entry: the name's hash tag in the upper half of `tagged`, its
+  // position in `distinct_` + 1 below (0: a free slot); its reference.
+  struct IndexSlot {
+    std::uint64_t tagged = 0;
+    NameArena::Ref ref = 0;
+  };
+  static constexpr std::uint64_t kTagBits = 0xFFFFFFFF00000000ull;
+
   void add(std::string_view name);
   void addDistinct(std::string_view name, std::uint64_t hash);
+  void placeInIndex(std::vector<IndexSlot>& index, std::uint64_t hash, std::size_t position) const;
   void growIndex();
   void keepEveryEntry();
 
@@ -44,10 +53,9 @@ class AreaList {
   ListKind kind_ = ListKind::Toss;
   std::uint64_t expected_ = 0;
   NameArena arena_;
-  // While names repeat: each distinct name once, found through `index_`
-  // (hash tag in the upper half, position in `distinct_` + 1 below; 0 free).
+  // While names repeat: each distinct name once, found through `index_`.
   std::vector<Distinct> distinct_;
-  std::vector<std::uint64_t> index_;
+  std::vector<IndexSlot> index_;
   // Once they do not: a reference per entry.
   bool everyEntry_ = false;
   std::vector<NameArena::Ref> entries_;

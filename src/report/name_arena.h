@@ -19,8 +19,9 @@ class NameArena {
   std::string_view get(Ref ref) const {
     std::uint64_t offset = ref >> kLengthBits;
     const char* chunk = chunks_[static_cast<std::size_t>(offset >> kChunkBits)].get();
-    return {chunk + (offset & (kChunkSize - 1)), static_cast<std::size_t>(ref & kLengthMask)};
+    return {chunk + (offset & (kChunkSize - 1)), lengthOf(ref)};
   }
+  static std::size_t lengthOf(Ref ref) { return static_cast<std::size_t>(ref & kLengthMask); }
   std::size_t chunkCount() const { return chunks_.size(); }
 
  private:

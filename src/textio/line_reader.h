@@ -16,11 +16,8 @@
 #include <memory>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "platform/os.h"
+#include "textio/block_search.h"
 #include "textio/locations.h"
 
 namespace qvsum {
@@ -117,24 +114,7 @@ class LineReader {
 
   // Bit i set when bytes[i] is a CR or a 0x1A; 64 bytes are read.
   static std::uint64_t stopsInBlock(const char* bytes) {
-#if defined(__SSE2__)
-    const __m128i carriageReturn = _mm_set1_epi8(kCarriageReturn);
-    const __m128i endOfFile = _mm_set1_epi8(kEndOfFile);
-    std::uint64_t stops = 0;
-#pragma GCC unroll 4
-    for (int part = 0; part < 4; ++part) {
-      __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
-      __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(chunk, carriageReturn), _mm_cmpeq_epi8(chunk, endOfFile));
-      stops |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hits))} << (16 * part);
-    }
-    return stops;
-#else
-    std::uint64_t stops = 0;
-    for (std::size_t i = 0; i < kBlock; ++i) {
-      if (bytes[i] == kCarriageReturn || bytes[i] == kEndOfFile) stops |= std::uint64_t{1} << i;
-    }
-    return stops;
-#endif
+    return bytesInBlock(bytes, kCarriageReturn, kEndOfFile);
   }
   // Positions [from, to) of a block, 0 <= from <= to <= 64.
   static std::uint64_t bitsBetween(std::size_t from, std::size_t to) {
