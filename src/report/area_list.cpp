@@ -65,7 +65,7 @@ struct DotMarks {
 };
 
 std::string_view scanAreaName(std::string_view entry, LineMarks dots) {
-  if (entry.size() >= 64) return entry.substr(0, entry.find('.'));  // marks say nothing there
+  if (entry.size() >= LineMarks::kExactlyMarked) return entry.substr(0, entry.find('.'));
   if (dots.first == 0) return entry;
   return entry.substr(0, static_cast<std::size_t>(std::countr_zero(dots.first)));
 }

@@ -29,10 +29,11 @@ struct BlockMarks {
   std::uint64_t second = 0;
 };
 
-// The marked positions of a line shorter than 64 bytes: bit i for its byte
-// i. A line of 64 bytes or more has every bit set, whatever it holds. A mark
+// The marked positions of a line shorter than kExactlyMarked bytes: bit i
+// for its byte i. A longer line has every bit set, whatever it holds. A mark
 // policy may mark more positions than hold what it looks for, never fewer.
 struct LineMarks {
+  static constexpr std::size_t kExactlyMarked = 64;
   std::uint64_t first = 0;
   std::uint64_t second = 0;
 };
@@ -173,7 +174,8 @@ class LineReader {
     if constexpr (!Marks::kMarks) {
       return {};
     } else {
-      if (length >= kBlock) return {~std::uint64_t{0}, ~std::uint64_t{0}};
+      static_assert(LineMarks::kExactlyMarked == kBlock);  // a line's bits come from two blocks at most
+      if (length >= LineMarks::kExactlyMarked) return {~std::uint64_t{0}, ~std::uint64_t{0}};
       std::size_t block = start / kBlock;
       std::size_t offset = start % kBlock;
       std::uint64_t keep = (std::uint64_t{1} << length) - 1;
