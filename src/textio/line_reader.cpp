@@ -28,7 +28,7 @@ bool LineReader::fill(Location location) {
     std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
-    blockStart_ = kNoBlock;
+    forgetStops();  // the positions have moved
   }
   if (capacity_ - end_ < chunk_) {  // a long line: room for one more request
     std::size_t bigger = std::max(2 * capacity_, end_ + chunk_);
@@ -53,25 +53,14 @@ bool LineReader::fill(Location location) {
   return true;
 }
 
-std::size_t LineReader::findStop(std::size_t from) {
-  if (blockStart_ != kNoBlock && from >= blockStart_ && from - blockStart_ < kBlock) {
-    std::uint64_t ahead = blockStops_ >> (from - blockStart_);
-    if (ahead != 0) return from + static_cast<std::size_t>(__builtin_ctzll(ahead));
-    from = blockStart_ + kBlock;
+std::size_t LineReader::takeStop(std::size_t from) {
+  while (nextStop_ < listed_ && stops_[nextStop_] < from) ++nextStop_;
+  if (nextStop_ >= listed_) {
+    listStops<NoMarks>(from / kBlock, from, listed_);
+    nextStop_ = 0;
+    if (listed_ == 0) return end_;
   }
-  const char* bytes = buffer_.get();
-  for (; end_ - from >= kBlock; from += kBlock) {
-    std::uint64_t stops = stopsInBlock(bytes + from);
-    if (stops != 0) {
-      blockStart_ = from;
-      blockStops_ = stops;
-      return from + static_cast<std::size_t>(__builtin_ctzll(stops));
-    }
-  }
-  for (; from < end_; ++from) {  // the last few bytes read
-    if (bytes[from] == kCarriageReturn || bytes[from] == kEndOfFile) return from;
-  }
-  return end_;
+  return stops_[nextStop_++];
 }
 
 void LineReader::skipPendingLineFeed(Location location) {
@@ -102,6 +91,7 @@ std::uint64_t LineReader::skipCopies(std::string_view line) {
     }
   }
   begin_ += same;
+  forgetStops();  // stops behind begin_ now; the next line lists afresh
   return same / copy;
 }
 
@@ -122,7 +112,7 @@ std::string_view LineReader::readLineSearching(Location location) {
   if (atEnd(location)) fatalError(error::kInputPastEnd, location);
   std::size_t searched = 0;  // bytes of this line already searched
   for (;;) {
-    std::size_t stop = findStop(begin_ + searched);
+    std::size_t stop = takeStop(begin_ + searched);
     const char* start = buffer_.get() + begin_;
     if (stop < end_) {
       std::size_t length = stop - begin_;

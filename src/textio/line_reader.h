@@ -61,26 +61,16 @@ class LineReader {
   }
   // At the end: error 62. Longer than kMaxLineLength: error 15.
   std::string_view readLine(Location location) {
-    // The usual case: the line ends at a CR in the block last searched or
-    // in the whole block after it, and the byte after the CR has been read.
-    std::size_t into = begin_ - blockStart_;
-    if (blockStart_ != kNoBlock && into < kBlock && !pendingLineFeed_) {
-      std::uint64_t ahead = blockStops_ >> into;
-      std::size_t base = begin_;
-      if (ahead == 0 && end_ - blockStart_ >= 2 * kBlock) {  // the line goes on into the next block
-        blockStart_ += kBlock;
-        blockStops_ = stopsInBlock(buffer_.get() + blockStart_);
-        ahead = blockStops_;
-        base = blockStart_;
-      }
-      if (ahead != 0) {
-        std::size_t stop = base + static_cast<std::size_t>(__builtin_ctzll(ahead));
-        if (stop + 1 < end_ && buffer_[stop] == kCarriageReturn) {
-          const char* start = buffer_.get() + begin_;
-          std::size_t length = stop - begin_;
-          begin_ = stop + 1 + (buffer_[stop + 1] == kLineFeed ? 1 : 0);
-          return {start, length};
-        }
+    // The usual case: the next CR listed ends the line, and the byte after
+    // it has been read.
+    if (nextStop_ < listed_ && !pendingLineFeed_) {
+      std::size_t stop = stops_[nextStop_];
+      std::size_t length = stop - begin_;
+      if (buffer_[stop] == kCarriageReturn && stop + 1 < end_ && length <= kMaxLineLength) {
+        ++nextStop_;
+        const char* start = buffer_.get() + begin_;
+        begin_ = stop + 1 + (buffer_[stop + 1] == kLineFeed ? 1 : 0);
+        return {start, length};
       }
     }
     return readLineSearching(location);
@@ -101,6 +91,7 @@ class LineReader {
   template <class Marks, class Visit>
   std::uint64_t forEachLine(Visit&& visit, Location atEndLocation, Location readLocation,
                             std::uint64_t limit = UINT64_MAX) {
+    forgetStops();  // the list of stops is the visits' own from here on
     std::uint64_t left = limit;
     while (left > 0 && !atEnd(atEndLocation)) visitBufferedLines<Marks>(visit, readLocation, left);
     return limit - left;
@@ -111,7 +102,6 @@ class LineReader {
   static constexpr char kLineFeed = '\n';
   static constexpr char kEndOfFile = 0x1A;
   static constexpr std::size_t kBlock = 64;
-  static constexpr std::size_t kNoBlock = SIZE_MAX;
 
   // Bit i set when bytes[i] is a CR or a 0x1A; 64 bytes are read.
   static std::uint64_t stopsInBlock(const char* bytes) {
@@ -246,6 +236,10 @@ class LineReader {
     }
   }
 
+  void forgetStops() {
+    listed_ = 0;
+    nextStop_ = 0;
+  }
   static std::size_t marksFor(std::size_t capacity) { return capacity / kBlock + 2; }
   [[noreturn]] static void fatalLineTooLong(Location location);
   bool atEndAfterLookingFurther(Location location);
@@ -253,8 +247,9 @@ class LineReader {
   // Reads more; false when the file has no more bytes to give.
   bool fill(Location location);
   void skipPendingLineFeed(Location location);
-  // The first CR or 0x1A at or after `from`, or end_ when there is none.
-  std::size_t findStop(std::size_t from);
+  // The first CR or 0x1A at or after `from`, taken off the list of stops;
+  // end_ when there is none.
+  std::size_t takeStop(std::size_t from);
 
   Os& os_;
   int fd_ = -1;
@@ -265,13 +260,14 @@ class LineReader {
   std::size_t end_ = 0;    // end of the bytes read (never past a 0x1A found)
   bool finished_ = false;  // the file gave its last byte, or a 0x1A was met
   bool pendingLineFeed_ = false;
-  // The block last searched: where it starts, and a bit for each CR or 0x1A.
-  std::size_t blockStart_ = kNoBlock;
-  std::uint64_t blockStops_ = 0;
-  // For forEachLine: the stops listed at a time, and the marks of each
-  // block of the buffer (one more, so that a line may look one past its own).
+  // The CR and 0x1A positions listed at a time, ahead of begin_ from
+  // stops_[nextStop_] to stops_[listed_ - 1] (readLine's; forEachLine keeps
+  // its own count), and the marks of each block of the buffer (one more, so
+  // that a line may look one past its own).
   static constexpr std::size_t kStopBatch = 4096;
   std::unique_ptr<std::uint32_t[]> stops_;
+  std::size_t listed_ = 0;
+  std::size_t nextStop_ = 0;
   std::unique_ptr<BlockMarks[]> marks_;
 };
 
