@@ -91,7 +91,9 @@ std::uint64_t LineReader::skipCopies(std::string_view line) {
     }
   }
   begin_ += same;
-  forgetStops();  // stops behind begin_ now; the next line lists afresh
+  // The stops listed behind begin_ now are passed over.
+  nextStop_ = static_cast<std::size_t>(std::lower_bound(stops_.get() + nextStop_, stops_.get() + listed_, begin_) -
+                                       stops_.get());
   return same / copy;
 }
 
