@@ -10,7 +10,8 @@
 
 namespace qvsum {
 
-TextFile& FileTable::open(int number, std::string_view name, OpenMode mode, Location location) {
+TextFile& FileTable::open(int number, std::string_view name, OpenMode mode, Location location,
+                          bool readInSpans) {
   if (name.empty() || name.find_first_of("*?") != std::string_view::npos) {
     fatalError(error::kBadFileName, location);
   }
@@ -20,7 +21,7 @@ TextFile& FileTable::open(int number, std::string_view name, OpenMode mode, Loca
   } catch (const std::bad_alloc&) {
     fatalError(error::kOutOfMemory, location);
   }
-  files_.push_back(TextFile::open(os_, number, name, mode, options_, location));
+  files_.push_back(TextFile::open(os_, number, name, mode, options_, location, readInSpans));
   return *files_.back();
 }
 

@@ -18,7 +18,8 @@ class FileTable {
 
   // An empty name or one with "*" or "?": error 64; a number in use: 55.
   // Gives the file, for callers that use it line after line.
-  TextFile& open(int number, std::string_view name, OpenMode mode, Location location);
+  TextFile& open(int number, std::string_view name, OpenMode mode, Location location,
+                 bool readInSpans = false);
   // The file under `number`; error 52 when none is open there.
   TextFile& file(int number, Location location);
 

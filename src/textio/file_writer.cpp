@@ -17,14 +17,14 @@ FileWriter::FileWriter(Os& os, std::size_t bufferSize)
 void FileWriter::writeBeyondBuffer(std::string_view text, Location location) {
   column_ += static_cast<std::int64_t>(text.size());
   if (fd_ < 0 || failed_) return;
-  if (text.size() > capacity_ - used_) {
+  while (text.size() > capacity_ - used_) {  // fill it, and hand it on: more is coming
+    std::size_t part = capacity_ - used_;
+    if (part > 0) std::memcpy(buffer_.get() + used_, text.data(), part);
+    used_ = capacity_;
+    text.remove_prefix(part);
     flush(location);
-    if (text.size() >= capacity_) {
-      drainOrFail(text.data(), text.size(), location);
-      return;
-    }
   }
-  std::memcpy(buffer_.get() + used_, text.data(), text.size());
+  if (!text.empty()) std::memcpy(buffer_.get() + used_, text.data(), text.size());
   used_ += text.size();
 }
 

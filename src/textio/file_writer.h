@@ -1,6 +1,7 @@
 // The output side of a file opened for writing or appending: text goes into
-// a buffer that is handed to the system when full and when the file is
-// flushed or closed. A failure leaves in the file every byte the system
+// a buffer that is handed to the system when it is full and more comes, and
+// when the file is flushed or closed. So the system gets the bytes in whole
+// buffers, wherever the items they hold begin and end. A failure leaves in the file every byte the system
 // took; the rest is dropped.
 #pragma once
 
@@ -53,6 +54,13 @@ class FileWriter {
   // writeLine(text) `times` times over; the copies that fit in the buffer
   // are made from the first by doubling, not one by one.
   void writeLines(std::string_view text, std::uint64_t times, Location location);
+  // See TextFile::writeBytes.
+  void writeBytes(std::string_view bytes, Location location) {
+    write(bytes, location);
+    std::size_t lineFeed = bytes.rfind('\n');
+    if (lineFeed != std::string_view::npos) column_ = static_cast<std::int64_t>(bytes.size() - lineFeed - 1);
+  }
+  std::size_t roomBeforeFlush() const { return fd_ < 0 || failed_ ? SIZE_MAX : capacity_ - used_; }
   // Bytes written since the last line end.
   std::int64_t column() const { return column_; }
   void flush(Location location);

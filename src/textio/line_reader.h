@@ -9,7 +9,6 @@
 // next lines of the block cost no search at all.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -17,32 +16,10 @@
 #include <string_view>
 
 #include "platform/os.h"
-#include "textio/block_search.h"
+#include "textio/line_stops.h"
 #include "textio/locations.h"
 
 namespace qvsum {
-
-// Bits for the positions of one 64-byte block where something a reader of
-// the lines looks for may start, of two kinds.
-struct BlockMarks {
-  std::uint64_t first = 0;
-  std::uint64_t second = 0;
-};
-
-// The marked positions of a line shorter than kExactlyMarked bytes: bit i
-// for its byte i. A longer line has every bit set, whatever it holds. A mark
-// policy may mark more positions than hold what it looks for, never fewer.
-struct LineMarks {
-  static constexpr std::size_t kExactlyMarked = 64;
-  std::uint64_t first = 0;
-  std::uint64_t second = 0;
-};
-
-// The mark policy of a reader that only wants the lines.
-struct NoMarks {
-  static constexpr bool kMarks = false;
-  static BlockMarks inBlock(const char*) { return {}; }
-};
 
 class LineReader {
  public:
@@ -97,85 +74,52 @@ class LineReader {
     return limit - left;
   }
 
+  // What a taker of stretches gives after meeting a 0x1A.
+  static constexpr std::size_t kFileEnded = SIZE_MAX;
+
+  // Hands the bytes left a stretch at a time to `take(std::string_view
+  // bytes, bool fileEnds)`, for callers that look at many lines at once.
+  // Each stretch starts at a line's start and holds all that is read and not
+  // yet taken. `take` looks at every line ended in it (by a CR, with the LF
+  // after it when the stretch holds that LF; or by a 0x1A, which ends the
+  // file and is no line when nothing comes before it), and, when fileEnds,
+  // at the rest as the last line when it is not empty; it gives the bytes
+  // those lines took, or kFileEnded after a 0x1A. A line longer than
+  // kMaxLineLength is for `take` to refuse. The reads are those of
+  // forEachLine, at the same points.
+  template <class Take>
+  void forEachSpan(Take&& take, Location atEndLocation, Location readLocation) {
+    forgetStops();
+    while (!atEnd(atEndLocation)) {
+      std::size_t taken = take(std::string_view(buffer_.get() + begin_, end_ - begin_), finished_);
+      if (taken == kFileEnded || finished_) {
+        end_ = begin_;
+        finished_ = true;
+        return;
+      }
+      begin_ += taken;
+      if (begin_ == end_) {
+        pendingLineFeed_ = taken > 0 && buffer_[end_ - 1] == kCarriageReturn;  // its LF may come with the next read
+        continue;
+      }
+      if (end_ - begin_ > kMaxLineLength) fatalLineTooLong(readLocation);
+      fill(readLocation);  // then the unfinished line is handed on again, with what follows it
+    }
+  }
+
  private:
-  static constexpr char kCarriageReturn = '\r';
-  static constexpr char kLineFeed = '\n';
-  static constexpr char kEndOfFile = 0x1A;
-  static constexpr std::size_t kBlock = 64;
+  static constexpr char kCarriageReturn = line_stops::kCarriageReturn;
+  static constexpr char kLineFeed = line_stops::kLineFeed;
+  static constexpr char kEndOfFile = line_stops::kEndOfFile;
+  static constexpr std::size_t kBlock = line_stops::kBlock;
 
-  // Bit i set when bytes[i] is a CR or a 0x1A; 64 bytes are read.
-  static std::uint64_t stopsInBlock(const char* bytes) {
-    return bytesInBlock(bytes, kCarriageReturn, kEndOfFile);
-  }
-  // Positions [from, to) of a block, 0 <= from <= to <= 64.
-  static std::uint64_t bitsBetween(std::size_t from, std::size_t to) {
-    std::uint64_t below = to >= kBlock ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
-    return from >= kBlock ? 0 : below & (~std::uint64_t{0} << from);
-  }
-  static std::size_t bitCount(std::uint64_t bits) {  // without needing a POPCNT instruction
-    bits -= (bits >> 1) & 0x5555555555555555ull;
-    bits = (bits & 0x3333333333333333ull) + ((bits >> 2) & 0x3333333333333333ull);
-    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-    return static_cast<std::size_t>((bits * 0x0101010101010101ull) >> 56);
-  }
-
-  // Looks at the blocks of the bytes read from `block` on, keeping their
-  // marks and listing their CR and 0x1A positions at or after `from`, until
-  // the bytes end or the list is nearly full. Returns the next block.
   template <class Marks>
   std::size_t listStops(std::size_t block, std::size_t from, std::size_t& count) {
-    const char* bytes = buffer_.get();
-    std::size_t blocks = (end_ + kBlock - 1) / kBlock;
-    count = 0;
-    for (; block < blocks && count <= kStopBatch - kBlock; ++block) {
-      std::size_t at = block * kBlock;
-      std::uint64_t stops;
-      if (end_ - at > kBlock) {
-        stops = stopsInBlock(bytes + at);
-        if constexpr (Marks::kMarks) marks_[block] = Marks::inBlock(bytes + at);
-      } else {  // the last bytes read, looked at in a copy padded with zeros
-        char padded[2 * kBlock] = {};
-        std::memcpy(padded, bytes + at, end_ - at);
-        stops = stopsInBlock(padded) & bitsBetween(0, end_ - at);
-        if constexpr (Marks::kMarks) marks_[block] = Marks::inBlock(padded);
-      }
-      if (from > at) stops &= bitsBetween(from - at, kBlock);
-      // Four positions written whatever the block holds: no branch on how
-      // many lines end in it, the usual number.
-      std::size_t found = bitCount(stops);
-      std::uint32_t* list = stops_.get() + count;
-      for (int i = 0; i < 4; ++i) {
-        list[i] = static_cast<std::uint32_t>(at + static_cast<std::size_t>(std::countr_zero(stops)));
-        stops &= stops - 1;
-      }
-      for (std::size_t i = 4; stops != 0; ++i) {
-        list[i] = static_cast<std::uint32_t>(at + static_cast<std::size_t>(std::countr_zero(stops)));
-        stops &= stops - 1;
-      }
-      count += found;
-    }
-    return block;
+    return line_stops::list<Marks>(buffer_.get(), end_, block, from, stops_.get(), marks_.get(), count);
   }
-
-  // The marks of the line at `start`, as bits from its first byte; all bits
-  // for a line of 64 bytes or more.
   template <class Marks>
   LineMarks marksOf(std::size_t start, std::size_t length) const {
-    if constexpr (!Marks::kMarks) {
-      return {};
-    } else {
-      static_assert(LineMarks::kExactlyMarked == kBlock);  // a line's bits come from two blocks at most
-      if (length >= LineMarks::kExactlyMarked) return {~std::uint64_t{0}, ~std::uint64_t{0}};
-      std::size_t block = start / kBlock;
-      std::size_t offset = start % kBlock;
-      std::uint64_t keep = (std::uint64_t{1} << length) - 1;
-      auto fromStart = [offset, keep](std::uint64_t here, std::uint64_t next) {
-        return ((here >> offset) | ((next << 1) << (kBlock - 1 - offset))) & keep;
-      };
-      const BlockMarks& here = marks_[block];
-      const BlockMarks& next = marks_[block + 1];
-      return {fromStart(here.first, next.first), fromStart(here.second, next.second)};
-    }
+    return line_stops::marksOf<Marks>(marks_.get(), start, length);
   }
 
   // From begin_, which starts a line (atEnd said so): visits each line whose
@@ -240,7 +184,7 @@ class LineReader {
     listed_ = 0;
     nextStop_ = 0;
   }
-  static std::size_t marksFor(std::size_t capacity) { return capacity / kBlock + 2; }
+  static std::size_t marksFor(std::size_t capacity) { return line_stops::marksFor(capacity); }
   [[noreturn]] static void fatalLineTooLong(Location location);
   bool atEndAfterLookingFurther(Location location);
   std::string_view readLineSearching(Location location);
@@ -264,7 +208,7 @@ class LineReader {
   // stops_[nextStop_] to stops_[listed_ - 1] (readLine's; forEachLine keeps
   // its own count), and the marks of each block of the buffer (one more, so
   // that a line may look one past its own).
-  static constexpr std::size_t kStopBatch = 4096;
+  static constexpr std::size_t kStopBatch = line_stops::kBatch;
   std::unique_ptr<std::uint32_t[]> stops_;
   std::size_t listed_ = 0;
   std::size_t nextStop_ = 0;

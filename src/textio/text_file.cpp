@@ -30,13 +30,14 @@ std::vector<OpenAccess> accessesFor(OpenMode mode) {
 }  // namespace
 
 std::unique_ptr<TextFile> TextFile::open(Os& os, int number, std::string_view name, OpenMode mode,
-                                         const TextFileOptions& options, Location location) {
+                                         const TextFileOptions& options, Location location,
+                                         bool readInSpans) {
   ReservedDevice device = reservedDevice(name);
   std::unique_ptr<TextFile> file;
   try {
     file.reset(new TextFile(os, number, mode, device));
     if (mode == OpenMode::Read && device == ReservedDevice::None) {
-      file->reader_.emplace(os, options.readChunk);
+      file->reader_.emplace(os, readInSpans ? options.spanReadChunk : options.readChunk);
     }
     if (mode == OpenMode::Write || mode == OpenMode::Append) {
       file->writer_.emplace(os, options.writeBuffer);

@@ -21,6 +21,7 @@ enum class OpenMode { Read, Write, Append, Measure };
 struct TextFileOptions {
   std::size_t readChunk = 128 * 1024;    // bytes asked for per read
   std::size_t writeBuffer = 64 * 1024;
+  std::size_t spanReadChunk = 512 * 1024;  // per read of a file read in stretches
 };
 
 class TextFile {
@@ -28,8 +29,11 @@ class TextFile {
   // Steps 3 onward of opening (the file table checks the name and number):
   // memory, reserved devices, the system's open with its fallbacks, and the
   // start position of the mode.
+  // A file to be read in stretches asks for options.spanReadChunk bytes a
+  // read.
   static std::unique_ptr<TextFile> open(Os& os, int number, std::string_view name, OpenMode mode,
-                                        const TextFileOptions& options, Location location);
+                                        const TextFileOptions& options, Location location,
+                                        bool readInSpans = false);
   ~TextFile();  // closes quietly if still open
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
@@ -47,6 +51,12 @@ class TextFile {
   bool atEnd(Location location) {
     if (!reading_) failMode(location);
     return reader_->atEnd(location);
+  }
+  // Every line left, a stretch at a time (see LineReader::forEachSpan).
+  template <class Take>
+  void forEachSpan(Take&& take, Location atEndLocation, Location readLocation) {
+    if (!reading_) failMode(atEndLocation);
+    reader_->forEachSpan(take, atEndLocation, readLocation);
   }
   // Every line left, with its marks (see LineReader::forEachLine).
   template <class Marks, class Visit>
@@ -74,6 +84,15 @@ class TextFile {
     if (!writing_) failMode(location);
     writer_->writeLines(text, times, location);
   }
+  // Bytes that may hold line ends, as they stand (the column counts from
+  // the last LF).
+  void writeBytes(std::string_view bytes, Location location) {
+    if (!writing_) failMode(location);
+    writer_->writeBytes(bytes, location);
+  }
+  // How many more bytes the output takes before it is handed to the system
+  // (SIZE_MAX when it never is); 0 for a file not written.
+  std::size_t roomBeforeFlush() const { return writing_ ? writer_->roomBeforeFlush() : 0; }
   std::uint64_t length(Location location);
   std::int64_t column(Location location) const;
   // Hands the rest of the output to the system and closes.
