@@ -460,9 +460,10 @@ class FaultSweep {
   std::size_t passedPoints_ = 0;
 };
 
-// Small buffers: many reads and writes, flushes in the middle of lines and
-// of blocks, a failing write long after the item it holds.
-constexpr TextFileOptions kSmallBuffers{16, 24};
+// Small buffers: many reads and writes (of the log too), flushes in the
+// middle of lines and of blocks, a failing write long after the item it
+// holds.
+constexpr TextFileOptions kSmallBuffers{16, 24, 16};
 
 void sweepEveryCall(TextFileOptions options, bool persistent, const char* label,
                     ShortTransfers transfers = ShortTransfers::None) {

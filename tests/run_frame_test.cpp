@@ -203,7 +203,7 @@ TEST_F(RunFrameTest, EndRequestDuringTheLogPassStopsAtTheNextLineWithEveryFileCl
   os.before = [&](OsCall call, const std::string&) {
     if (call == OsCall::Read && ++reads == 4) test.endRequests.record(SIGINT);
   };
-  RunOutcome outcome = runWith("", TextFileOptions{64, 64 * 1024});
+  RunOutcome outcome = runWith("", TextFileOptions{64, 64 * 1024, 64});
   ASSERT_EQ(outcome.end, RunEnd::EndRequested);
   // The line whose count could not be shown was not looked at: the toss
   // list holds exactly the lines counted, each one whole.

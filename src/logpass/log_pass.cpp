@@ -1,6 +1,6 @@
 #include "logpass/log_pass.h"
 
-#include "logpass/line_classifier.h"
+#include "logpass/log_stretches.h"
 #include "textio/error_numbers.h"
 #include "textio/fatal_error.h"
 #include "textio/file_names.h"
@@ -29,33 +29,20 @@ void refuseIntermediateLog(Os& os, std::string_view logName) {
 
 }  // namespace
 
-LogCounts LogPass::run(FileTable& files, std::string_view logName, LineProgress& progress) {
+LogCounts LogPass::run(FileTable& files, std::string_view logName, LineProgress& progress, LogPassSharing sharing) {
   // The log first: a log that cannot be opened leaves both lists untouched.
-  TextFile& log = files.open(kLogFile, logName, OpenMode::Read, Location::LogOpen);
+  TextFile& log = files.open(kLogFile, logName, OpenMode::Read, Location::LogOpen, true);
   refuseIntermediateLog(files.os(), logName);
   TextFile& tossList = files.open(kTossList, kTossListFile, OpenMode::Write, Location::TossListOpen);
   TextFile& scanList = files.open(kScanList, kScanListFile, OpenMode::Write, Location::ScanListOpen);
 
-  LogCounts counts;
-  std::uint64_t lineCount = 0;
-  log.forEachLine<MarkerStarts>(
-      [&](std::string_view line, LineMarks marks) {
-        progress.lineRead(++lineCount);
-        LineEntries entries = classifyMarkedLine(line, marks);
-        if (entries.hasToss) {
-          tossList.writeLine(entries.tossEntry, Location::TossEntryWrite, Location::TossEntryEnd);
-          ++counts.tossCount;
-        }
-        if (entries.hasScan) {
-          scanList.writeLine(entries.scanEntry, Location::ScanEntryWrite, Location::ScanEntryEnd);
-          ++counts.scanCount;
-        }
-      },
-      Location::LogAtEnd, Location::LogReadLine);
+  LogStretches stretches(tossList, scanList, progress, sharing);
+  log.forEachSpan([&](std::string_view bytes, bool fileEnds) { return stretches.take(bytes, fileEnds); },
+                  Location::LogAtEnd, Location::LogReadLine);
   files.close(kLogFile, Location::LogClose);
   files.close(kTossList, Location::TossListClose);
   files.close(kScanList, Location::ScanListClose);
-  return counts;
+  return stretches.counts();
 }
 
 }  // namespace qvsum

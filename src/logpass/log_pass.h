@@ -24,9 +24,16 @@ struct LogCounts {
 class LineProgress {
  public:
   virtual ~LineProgress() = default;
-  // After each line is read, with the count of lines so far, before the
-  // line is looked at.
+  // With the count of lines read so far, before the last of them is looked
+  // at. The counts rise, but may skip: the lines between are looked at in a
+  // stretch, and nothing they give goes out before the next count is given.
   virtual void lineRead(std::uint64_t lineCount) = 0;
+};
+
+// How the lines of each read are shared out between threads.
+struct LogPassSharing {
+  std::size_t threads = 0;  // 0: as many as are worth having
+  std::size_t leastPiece = 16 * 1024;  // bytes; a read shorter than two is looked at whole
 };
 
 class LogPass {
@@ -34,7 +41,8 @@ class LogPass {
   // A log that is one of the intermediate files (by any name or link) would
   // be emptied or deleted under the run: error 55, before either list file
   // is touched.
-  static LogCounts run(FileTable& files, std::string_view logName, LineProgress& progress);
+  static LogCounts run(FileTable& files, std::string_view logName, LineProgress& progress,
+                       LogPassSharing sharing = {});
 };
 
 }  // namespace qvsum

@@ -7,7 +7,7 @@ namespace {
 
 constexpr int kFieldRow = 4;
 constexpr int kFieldColumn = 22;
-constexpr std::uint64_t kPaintCheckMask = 1023;  // look at the clock every 1,024 lines
+constexpr std::uint64_t kPaintCheckMask = 1023;  // look at the clock once in 1,024 lines
 
 // The first count above `count` whose field is wider.
 std::uint64_t nextWidthChange(std::uint64_t count) {
@@ -21,14 +21,17 @@ std::uint64_t nextWidthChange(std::uint64_t count) {
 void ProgressDisplay::lineRead(std::uint64_t lineCount) {
   if (steady_ && lineCount < nextWidthChange_ && !console_.endRequestPending()) {
     latest_ = lineCount;  // same width, same cells: it can wait
-    if ((lineCount & kPaintCheckMask) == 0) {
+    if (lineCount >= nextPaintCheck_) {  // counts may come a stretch of lines apart
+      nextPaintCheck_ = (lineCount | kPaintCheckMask) + 1;
       sync();
       console_.refreshIfDue();
     }
     return;
   }
-  // The held-back count first, as it stood before this line; this one is
-  // due only once its print has passed the end-request check.
+  // The held-back count first, as it stood before this line (every line
+  // before it has been looked at, whether its count came or not); this one
+  // is due only once its print has passed the end-request check.
+  if (lineCount > latest_ + 1) latest_ = lineCount - 1;
   sync();
   show(lineCount, true);
 }

@@ -31,6 +31,7 @@ class ProgressDisplay final : public LineProgress {
   std::uint64_t shown_ = 0;   // the count the screen model holds
   std::uint64_t latest_ = 0;  // the count due on the screen
   std::uint64_t nextWidthChange_ = 0;
+  std::uint64_t nextPaintCheck_ = 0;
   bool steady_ = false;  // the last showing scrolled nothing
 };
 
