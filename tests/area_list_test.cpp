@@ -13,6 +13,7 @@
 #include "support/temp_dir.h"
 #include "textio/error_numbers.h"
 #include "textio/fatal_error.h"
+#include "textio/line_reader.h"
 
 namespace qvsum {
 namespace {
@@ -134,6 +135,48 @@ TEST_F(AreaListTest, MergedAndUnmergedListsWriteTheSameSortedFile) {
     names.push_back(i % 2 ? "REPEATED" : "N5");
   }
   expectSortedLikeReference(ListKind::Scan, entries, names);
+}
+
+}  // namespace
+}  // namespace qvsum
+
+namespace qvsum {
+namespace {
+
+// A list read in pieces side by side still takes exactly `count` lines,
+// wherever the count falls, and never looks at a line after them.
+TEST_F(AreaListTest, LargeListsTakeExactlyCountLinesWhereverTheCountFalls) {
+  std::vector<std::string> entries;
+  for (int i = 0; i < 40'000; ++i) entries.push_back("AREA" + std::to_string((i * 13) % 97) + (i % 3 ? ".MSG" : ""));
+  std::string tooLong(LineReader::kMaxLineLength + 1, 'X');
+  for (std::uint64_t count : {1, 999, 20'000, 39'999, 40'000}) {
+    SCOPED_TRACE(count);
+    writeFile("qv.log", asFile(entries) + tooLong + "\r\nNOT READ\r\n");
+    std::vector<std::string> reference(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(count));
+    std::sort(reference.begin(), reference.end());
+    EXPECT_EQ(sortedFile(ListKind::Toss, count), asFile(reference));
+  }
+  for (auto [count, expected] : {std::pair<std::uint64_t, int>{40'001, error::kLineTooLong},
+                                 std::pair<std::uint64_t, int>{40'000 + 2, error::kLineTooLong}}) {
+    AreaList list(files);
+    try {
+      list.load(ListKind::Toss, count);
+      ADD_FAILURE() << "the line too long was taken";
+    } catch (const FatalError& failure) {
+      EXPECT_EQ(failure.errorNumber, expected);
+      EXPECT_EQ(failure.location, Location::ListReadLine);
+    }
+    files.closeAllQuietly();
+  }
+  writeFile("qvs.log", asFile(entries) + "\x1A" + asFile(entries));  // a 0x1A ends the file
+  AreaList list(files);
+  try {
+    list.load(ListKind::Scan, entries.size() + 1);
+    ADD_FAILURE() << "lines after the 0x1A were taken";
+  } catch (const FatalError& failure) {
+    EXPECT_EQ(failure.errorNumber, error::kInputPastEnd);
+  }
+  files.closeAllQuietly();
 }
 
 }  // namespace

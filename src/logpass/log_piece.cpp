@@ -41,46 +41,15 @@ void LogPiece::take(std::string_view line, LineMarks marks) {
 }
 
 void LogPiece::scan(const char* bytes, std::size_t size, bool fileEnds) {
-  using namespace line_stops;
   toss_.clear();
   scan_.clear();
   lines_ = 0;
-  end_ = End::Lines;
-  std::size_t lineStart = 0;
-  std::size_t blocks = (size + kBlock - 1) / kBlock;
-  for (std::size_t block = 0; block < blocks;) {
-    std::size_t count;
-    block = list<MarkerStarts>(bytes, size, block, lineStart, stops_.get(), marks_.get(), count);
-    for (std::size_t i = 0; i < count; ++i) {
-      std::size_t stop = stops_[i];
-      std::size_t length = stop - lineStart;
-      if (length > LineReader::kMaxLineLength) {
-        end_ = End::LineTooLong;
-        taken_ = lineStart;
-        return;
-      }
-      if (bytes[stop] == kEndOfFile) {  // nothing after it counts
-        if (length > 0) take({bytes + lineStart, length}, marksOf<MarkerStarts>(marks_.get(), lineStart, length));
-        end_ = End::FileEnded;
-        taken_ = stop;
-        return;
-      }
-      take({bytes + lineStart, length}, marksOf<MarkerStarts>(marks_.get(), lineStart, length));
-      std::size_t next = stop + 1;
-      if (next < size && bytes[next] == kLineFeed) ++next;
-      lineStart = next;
-    }
-  }
-  taken_ = lineStart;
-  if (fileEnds && lineStart < size) {  // the last line, without terminator
-    std::size_t length = size - lineStart;
-    if (length > LineReader::kMaxLineLength) {
-      end_ = End::LineTooLong;
-      return;
-    }
-    take({bytes + lineStart, length}, marksOf<MarkerStarts>(marks_.get(), lineStart, length));
-    taken_ = size;
-  }
+  PieceLines lines = forEachPieceLine<MarkerStarts>(bytes, size, fileEnds, LineReader::kMaxLineLength, stops_.get(),
+                                                    marks_.get(), [this](std::string_view line, LineMarks marks) {
+                                                      take(line, marks);
+                                                    });
+  taken_ = lines.taken;
+  end_ = lines.end;
 }
 
 }  // namespace qvsum

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string_view>
 
-#include "textio/line_stops.h"
+#include "textio/piece_lines.h"
 
 namespace qvsum {
 
@@ -50,12 +50,6 @@ class alignas(64) LogPiece {
     std::size_t count_ = 0;
   };
 
-  enum class End {
-    Lines,        // every line was looked at
-    FileEnded,    // at a 0x1A
-    LineTooLong,  // at a line longer than the line reader takes
-  };
-
   // Room for a piece of `size` bytes; may throw std::bad_alloc.
   void reserve(std::size_t size);
 
@@ -69,7 +63,7 @@ class alignas(64) LogPiece {
   const Entries& scanned() const { return scan_; }
   std::uint64_t lines() const { return lines_; }  // looked at, and given their entries
   std::size_t taken() const { return taken_; }    // the bytes of those lines
-  End end() const { return end_; }
+  PieceEnd end() const { return end_; }
 
  private:
   void take(std::string_view line, LineMarks marks);
@@ -81,7 +75,7 @@ class alignas(64) LogPiece {
   std::size_t capacity_ = 0;
   std::uint64_t lines_ = 0;
   std::size_t taken_ = 0;
-  End end_ = End::Lines;
+  PieceEnd end_ = PieceEnd::Lines;
 };
 
 }  // namespace qvsum

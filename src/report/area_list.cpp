@@ -6,8 +6,8 @@
 #include <memory>
 #include <new>
 
-#include "textio/block_search.h"
-#include "textio/byte_words.h"
+#include "report/name_hash.h"
+#include "textio/line_reader.h"
 #include "textio/error_numbers.h"
 #include "textio/fatal_error.h"
 
@@ -19,56 +19,9 @@ constexpr int kListFile = 1;
 // beyond this, and beyond one name in eight entries, merging costs more
 // memory than it saves.
 constexpr std::uint64_t kMergeAllowance = 1 << 16;
-
-// The last size % 8 bytes read as whole, possibly overlapping, words: a
-// tail put together byte by byte in memory and read back as one word
-// stalls the processor on every name.
-std::uint64_t tailOf(std::string_view name) {
-  const char* bytes = name.data();
-  std::size_t size = name.size();
-  if (size % 8 == 0) return 0;
-  if (size > 8) return loadWord(bytes + size - 8);
-  if (size >= 4) return loadHalf(bytes) | loadHalf(bytes + size - 4) << 32;
-  return static_cast<std::uint8_t>(bytes[0]) | std::uint64_t{static_cast<std::uint8_t>(bytes[size / 2])} << 8 |
-         std::uint64_t{static_cast<std::uint8_t>(bytes[size - 1])} << 16;
-}
-
-// Equal bytes, compared a word at a time: area names are short, and a call
-// to memcmp costs more than the comparison.
-bool sameName(std::string_view left, std::string_view right) {
-  std::size_t size = left.size();
-  if (size != right.size()) return false;
-  if (size < 8) return tailOf(left) == tailOf(right);  // the whole name
-  if (size <= 16) {
-    return loadWord(left.data()) == loadWord(right.data()) &&
-           loadWord(left.data() + size - 8) == loadWord(right.data() + size - 8);
-  }
-  return left == right;
-}
-
-std::uint64_t hashName(std::string_view name) {
-  std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ name.size();
-  for (std::size_t at = 0; at + 8 <= name.size(); at += 8) {
-    hash = (hash ^ loadWord(name.data() + at)) * 0xFF51AFD7ED558CCDull;
-    hash ^= hash >> 32;
-  }
-  hash = (hash ^ tailOf(name)) * 0xC4CEB9FE1A85EC53ull;
-  return hash ^ (hash >> 29);
-}
-
-// A scan entry's area name ends at its first ".". The line reader marks the
-// dots of each block as it looks for line ends, so a short entry's first dot
-// is known without a search.
-struct DotMarks {
-  static constexpr bool kMarks = true;
-  static BlockMarks inBlock(const char* bytes) { return {bytesInBlock(bytes, '.', '.'), 0}; }
-};
-
-std::string_view scanAreaName(std::string_view entry, LineMarks dots) {
-  if (entry.size() >= LineMarks::kExactlyMarked) return entry.substr(0, entry.find('.'));
-  if (dots.first == 0) return entry;
-  return entry.substr(0, static_cast<std::size_t>(std::countr_zero(dots.first)));
-}
+// Reads are counted in pieces of at least this size, side by side.
+constexpr std::size_t kLeastPiece = 16 * 1024;
+constexpr std::size_t kMostThreads = 8;
 
 // Sorts references to names by their bytes: a most-significant-byte-first
 // radix sort, in place, that looks at one byte of each name per level
@@ -151,29 +104,74 @@ bool AreaList::load(ListKind kind, std::uint64_t count) {
     removeFile(files_.os(), listFile, Location::ListRemoveEmpty);
     return false;
   }
-  TextFile& list = files_.open(kListFile, listFile, OpenMode::Read, Location::ListReadOpen);
+  TextFile& list = files_.open(kListFile, listFile, OpenMode::Read, Location::ListReadOpen, true);
+  std::uint64_t left = count;
   try {
-    std::uint64_t read =
-        kind == ListKind::Scan
-            ? list.forEachLine<DotMarks>([this](std::string_view line, LineMarks dots) { add(scanAreaName(line, dots)); },
-                                         Location::ListReadLine, Location::ListReadLine, count)
-            : list.forEachLine<NoMarks>([this](std::string_view line, LineMarks) { add(line); },
-                                        Location::ListReadLine, Location::ListReadLine, count);
-    if (read < count) fatalError(error::kInputPastEnd, Location::ListReadLine);
+    list.forEachSpan([&](std::string_view bytes, bool fileEnds) { return takeStretch(bytes, fileEnds, left); },
+                     Location::ListReadLine, Location::ListReadLine);
   } catch (const std::bad_alloc&) {
     fatalError(error::kOutOfMemory, Location::ListOutOfMemory);
   }
+  if (left > 0) fatalError(error::kInputPastEnd, Location::ListReadLine);
   files_.close(kListFile, Location::ListReadClose);
   return true;
 }
 
-void AreaList::add(std::string_view name) {
+std::size_t AreaList::takeStretch(std::string_view bytes, bool fileEnds, std::uint64_t& left) {
+  if (threads_ == 0) threads_ = WorkerCrew::usefulSize(kMostThreads);
+  cutAtLineEnds(bytes, std::clamp<std::size_t>(bytes.size() / kLeastPiece, 1, 2 * threads_), starts_);
+  std::size_t pieces = starts_.size() - 1;
+  while (pieces_.size() < pieces) pieces_.emplace_back();
+  for (std::size_t i = 0; i < pieces; ++i) pieces_[i].reserve(starts_[i + 1] - starts_[i]);
+  if (pieces > 1 && !crew_) crew_.emplace(threads_);
+
+  auto countPiece = [&](std::size_t i) {
+    pieces_[i].count(kind_, bytes.data() + starts_[i], starts_[i + 1] - starts_[i], fileEnds && i + 1 == pieces);
+  };
+  bool ended = false;
+  auto addPiece = [&](std::size_t i) {
+    if (ended) return;
+    NamePiece& piece = pieces_[i];
+    if (piece.counted() && piece.lines() <= left) {
+      for (std::size_t n = 0; n < piece.nameCount(); ++n) {
+        const NamePiece::Name& name = piece.names()[n];
+        addCounted(name.name, name.hash, name.lines);
+      }
+      left -= piece.lines();
+    } else {  // line by line, and no further than the count
+      piece.eachName(kind_, bytes.data() + starts_[i], starts_[i + 1] - starts_[i], fileEnds && i + 1 == pieces,
+                     [&](std::string_view name) {
+                       if (left == 0) return;
+                       addCounted(name, hashName(name), 1);
+                       --left;
+                     });
+    }
+    if (left == 0) {  // the lines after them are never looked at
+      ended = true;
+      return;
+    }
+    switch (piece.ending().end) {
+      case PieceEnd::Lines: break;
+      case PieceEnd::FileEnded: ended = true; break;
+      case PieceEnd::LineTooLong: fatalError(error::kLineTooLong, Location::ListReadLine);
+    }
+  };
+  if (pieces == 1) {
+    countPiece(0);
+    addPiece(0);
+  } else {
+    crew_->runInOrder(pieces, countPiece, addPiece);
+  }
+  if (ended) return LineReader::kFileEnded;
+  return starts_[pieces - 1] + pieces_[pieces - 1].ending().taken;
+}
+
+void AreaList::addCounted(std::string_view name, std::uint64_t hash, std::uint64_t lines) {
   if (everyEntry_) {
-    entries_.push_back(arena_.add(name));
+    entries_.insert(entries_.end(), lines, arena_.add(name));
     return;
   }
   if (index_.empty()) growIndex();
-  std::uint64_t hash = hashName(name);
   std::uint64_t tag = hash & kTagBits;
   std::size_t mask = index_.size() - 1;
   for (std::size_t slot = static_cast<std::size_t>(hash) & mask;; slot = (slot + 1) & mask) {
@@ -183,20 +181,20 @@ void AreaList::add(std::string_view name) {
     // without a look at the list of distinct names first.
     if ((held.tagged & kTagBits) == tag && NameArena::lengthOf(held.ref) == name.size() &&
         sameName(arena_.get(held.ref), name)) {
-      ++distinct_[static_cast<std::size_t>((held.tagged & ~kTagBits) - 1)].entries;
+      distinct_[static_cast<std::size_t>((held.tagged & ~kTagBits) - 1)].entries += lines;
       return;
     }
   }
-  addDistinct(name, hash);
+  addDistinct(name, hash, lines);
 }
 
-void AreaList::addDistinct(std::string_view name, std::uint64_t hash) {
+void AreaList::addDistinct(std::string_view name, std::uint64_t hash, std::uint64_t lines) {
   if (distinct_.size() >= kMergeAllowance + expected_ / 8) {
     keepEveryEntry();
-    entries_.push_back(arena_.add(name));
+    entries_.insert(entries_.end(), lines, arena_.add(name));
     return;
   }
-  distinct_.push_back({arena_.add(name), 1});
+  distinct_.push_back({arena_.add(name), lines});
   if (2 * distinct_.size() > index_.size()) {
     growIndex();
     return;  // the new index holds it already

@@ -10,8 +10,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
+
+#include "platform/worker_crew.h"
+#include "report/name_piece.h"
 
 #include "report/list_kind.h"
 #include "report/name_arena.h"
@@ -43,8 +47,12 @@ class AreaList {
   };
   static constexpr std::uint64_t kTagBits = 0xFFFFFFFF00000000ull;
 
-  void add(std::string_view name);
-  void addDistinct(std::string_view name, std::uint64_t hash);
+  // A taker for TextFile::forEachSpan: counts the names of a read's lines,
+  // in pieces side by side, until `left` lines have been taken.
+  std::size_t takeStretch(std::string_view bytes, bool fileEnds, std::uint64_t& left);
+  // `lines` entries of one name.
+  void addCounted(std::string_view name, std::uint64_t hash, std::uint64_t lines);
+  void addDistinct(std::string_view name, std::uint64_t hash, std::uint64_t lines);
   void placeInIndex(std::vector<IndexSlot>& index, std::uint64_t hash, std::size_t position) const;
   void growIndex();
   void keepEveryEntry();
@@ -59,6 +67,11 @@ class AreaList {
   // Once they do not: a reference per entry.
   bool everyEntry_ = false;
   std::vector<NameArena::Ref> entries_;
+  // The pieces of a read, and the crew that counts them.
+  std::size_t threads_ = 0;
+  std::vector<std::size_t> starts_;
+  std::vector<NamePiece> pieces_;
+  std::optional<WorkerCrew> crew_;
 };
 
 }  // namespace qvsum
