@@ -1,7 +1,8 @@
 // The log pass shares each read's lines out between threads; whatever the
 // read size, write buffer, number of threads and piece size, it must make
-// exactly the system calls a plain line-by-line pass makes, with the same
-// line count shown at each, the same files, and the same end on a failure.
+// exactly the system calls a plain line-by-line pass makes: the same reads
+// (a large one may come earlier, and one more when the run ends meanwhile), the same writes with the same line count shown at each,
+// the same files, and the same end on a failure.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -38,11 +39,12 @@ class ShownCount final : public LineProgress {
   std::uint64_t shown = 0;
 };
 
-// Notes each read, write and close with the file it is on, its size and
-// the count shown when it came.
+// Notes each read, and each write and close with the count shown when it
+// came, with the file it is on and its result.
 class CallNotes final : public Os {
  public:
   CallNotes(Os& next, const ShownCount& progress) : next_(next), progress_(progress) {}
+  std::vector<std::string> reads;
   std::vector<std::string> notes;
 
   std::int64_t open(const std::string& path, OpenAccess access, bool create) override {
@@ -52,7 +54,7 @@ class CallNotes final : public Os {
   }
   std::int64_t read(int fd, void* buffer, std::size_t size) override {
     std::int64_t result = next_.read(fd, buffer, size);
-    note("read", fd, result);
+    reads.push_back(names_[fd] + " " + std::to_string(result));
     return result;
   }
   std::int64_t write(int fd, const void* buffer, std::size_t size) override {
@@ -113,6 +115,7 @@ LogCounts passLineByLine(FileTable& files, std::string_view logName, LineProgres
 struct PassResult {
   LogCounts counts;
   std::optional<std::pair<int, Location>> failure;
+  std::vector<std::string> reads;
   std::vector<std::string> notes;
   std::string tossList;
   std::string scanList;
@@ -141,6 +144,7 @@ PassResult passOnce(const TextFileOptions& options, std::optional<LogPassSharing
     result.failure = std::make_pair(failure.errorNumber, failure.location);
     files.closeAllQuietly();
   }
+  result.reads = notes.reads;
   result.notes = notes.notes;
   result.tossList = readFile("qv.log");
   result.scanList = readFile("qvs.log");
@@ -188,6 +192,11 @@ class LogSharingTest : public ::testing::Test {
     EXPECT_EQ(shared.tossList, plain.tossList);
     EXPECT_EQ(shared.scanList, plain.scanList);
     EXPECT_EQ(shared.notes, plain.notes);
+    std::vector<std::string> reads = shared.reads;
+    if (plain.failure && reads.size() == plain.reads.size() + 1) {
+      reads.pop_back();  // made ahead, while the stretch that ended the run was taken
+    }
+    EXPECT_EQ(reads, plain.reads);
   }
 };
 
@@ -195,7 +204,7 @@ constexpr LogPassSharing kSharings[] = {{1, 1}, {3, 16}, {4, 1000}, {8, 64 * 102
 
 TEST_F(LogSharingTest, MakesTheCallsAndFilesOfALineByLinePass) {
   writeFile("tosser.log", awkwardLog(4000));
-  for (std::size_t read : {7, 100, 4096, 1 << 20}) {
+  for (std::size_t read : {7, 100, 4096, 40'000, 1 << 20}) {
     for (std::size_t buffer : {24, 4096, 64 * 1024}) {
       for (LogPassSharing sharing : kSharings) {
         expectSameAsLineByLine(TextFileOptions{128 * 1024, buffer, read}, sharing, [](FaultyOs&) {});
@@ -206,7 +215,7 @@ TEST_F(LogSharingTest, MakesTheCallsAndFilesOfALineByLinePass) {
 
 TEST_F(LogSharingTest, EndsAtAFailureWhereALineByLinePassWould) {
   writeFile("tosser.log", awkwardLog(3000));
-  const TextFileOptions options{128 * 1024, 512, 8192};
+  for (const TextFileOptions& options : {TextFileOptions{128 * 1024, 512, 8192}, TextFileOptions{128 * 1024, 512, 40'000}})
   for (LogPassSharing sharing : kSharings) {
     for (std::uint64_t write : {1, 2, 7, 40}) {
       expectSameAsLineByLine(options, sharing, [&](FaultyOs& os) { os.failCallOf(testing::OsCall::Write, write, EIO); });
@@ -229,7 +238,7 @@ TEST_F(LogSharingTest, StopsAtCtrlZAndAtALineTooLongAsALineByLinePass) {
             log.substr(middle),
         log + std::string(LineReader::kMaxLineLength + 1, 'X')}) {
     writeFile("tosser.log", variant);
-    for (std::size_t read : {100, 8192, 1 << 20}) {
+    for (std::size_t read : {100, 8192, 40'000, 1 << 20}) {
       for (LogPassSharing sharing : kSharings) {
         expectSameAsLineByLine(TextFileOptions{128 * 1024, 4096, read}, sharing, [](FaultyOs&) {});
       }

@@ -37,8 +37,7 @@ LogCounts LogPass::run(FileTable& files, std::string_view logName, LineProgress&
   TextFile& scanList = files.open(kScanList, kScanListFile, OpenMode::Write, Location::ScanListOpen);
 
   LogStretches stretches(tossList, scanList, progress, sharing);
-  log.forEachSpan([&](std::string_view bytes, bool fileEnds) { return stretches.take(bytes, fileEnds); },
-                  Location::LogAtEnd, Location::LogReadLine);
+  log.forEachSpan(stretches, Location::LogAtEnd, Location::LogReadLine);
   files.close(kLogFile, Location::LogClose);
   files.close(kTossList, Location::TossListClose);
   files.close(kScanList, Location::ScanListClose);

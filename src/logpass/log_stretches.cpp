@@ -42,19 +42,33 @@ void LogStretches::makeRoom(std::size_t pieces, std::size_t largest) {
   }
 }
 
-std::size_t LogStretches::take(std::string_view bytes, bool fileEnds) {
+bool LogStretches::start(std::string_view bytes, bool fileEnds) {
+  bytes_ = bytes;
+  fileEnds_ = fileEnds;
   std::size_t pieces = cut(bytes);
   std::size_t largest = 0;
   for (std::size_t i = 0; i < pieces; ++i) largest = std::max(largest, starts_[i + 1] - starts_[i]);
   makeRoom(pieces, largest);
-  auto scanPiece = [&](std::size_t i) {
-    pieces_[i].scan(bytes.data() + starts_[i], starts_[i + 1] - starts_[i], fileEnds && i + 1 == pieces);
-  };
+  if (pieces > 1) crew_->start(pieces, scanner_);
+  return true;
+}
+
+void LogStretches::scanPiece(std::size_t i) {
+  std::size_t pieces = starts_.size() - 1;
+  pieces_[i].scan(bytes_.data() + starts_[i], starts_[i + 1] - starts_[i], fileEnds_ && i + 1 == pieces);
+}
+
+std::size_t LogStretches::finish() {
+  std::size_t pieces = starts_.size() - 1;
+  WorkerCrew::Finish crewFinish{pieces > 1 ? &*crew_ : nullptr};
   // Each piece is written as soon as it and those before it are done,
   // while the crew looks at the next ones.
-  bool ended = false;
-  auto writePiece = [&](std::size_t i) {
-    if (ended) return;
+  for (std::size_t i = 0; i < pieces; ++i) {
+    if (crewFinish.crew != nullptr) {
+      crewFinish.crew->waitFor(i);
+    } else {
+      scanPiece(i);
+    }
     const LogPiece& piece = pieces_[i];
     commit_.write(piece, lines_);
     lines_ += piece.lines();
@@ -62,17 +76,10 @@ std::size_t LogStretches::take(std::string_view bytes, bool fileEnds) {
     counts_.scanCount += piece.scanned().count();
     switch (piece.end()) {
       case PieceEnd::Lines: break;
-      case PieceEnd::FileEnded: ended = true; break;
+      case PieceEnd::FileEnded: return LineReader::kFileEnded;
       case PieceEnd::LineTooLong: fatalError(error::kLineTooLong, Location::LogReadLine);
     }
-  };
-  if (pieces == 1) {
-    scanPiece(0);
-    writePiece(0);
-  } else {
-    crew_->runInOrder(pieces, scanPiece, writePiece);
   }
-  if (ended) return LineReader::kFileEnded;
   return starts_[pieces - 1] + pieces_[pieces - 1].taken();
 }
 

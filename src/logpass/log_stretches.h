@@ -22,9 +22,11 @@ class LogStretches {
  public:
   LogStretches(TextFile& tossList, TextFile& scanList, LineProgress& progress, LogPassSharing sharing);
 
-  // A taker for TextFile::forEachSpan. A line too long ends the run with
-  // error 15, once the lines before it are written.
-  std::size_t take(std::string_view bytes, bool fileEnds);
+  // A taker for TextFile::forEachSpan: start() sets the crew to work on
+  // the stretch, finish() writes its entries. A line too long ends the run
+  // with error 15, once the lines before it are written.
+  bool start(std::string_view bytes, bool fileEnds);
+  std::size_t finish();
   LogCounts counts() const { return counts_; }
 
  private:
@@ -32,6 +34,11 @@ class LogStretches {
   // many.
   std::size_t cut(std::string_view bytes);
   void makeRoom(std::size_t pieces, std::size_t largest);
+  void scanPiece(std::size_t i);
+  struct Scanner {
+    LogStretches* stretches;
+    void operator()(std::size_t i) const { stretches->scanPiece(i); }
+  };
 
   EntryCommit commit_;
   LogPassSharing sharing_;
@@ -39,6 +46,9 @@ class LogStretches {
   std::optional<WorkerCrew> crew_;  // started for the first stretch worth sharing out
   std::vector<LogPiece> pieces_;
   std::vector<std::size_t> starts_;  // of each piece in the stretch, and its end
+  std::string_view bytes_;
+  bool fileEnds_ = false;
+  Scanner scanner_{this};
   std::uint64_t lines_ = 0;
   LogCounts counts_;
 };

@@ -40,26 +40,19 @@ class WorkerCrew {
   void start(std::size_t parts, Part& part) {
     startParts(parts, &part, [](void* context, std::size_t index) { (*static_cast<Part*>(context))(index); });
   }
-  // Does part(i) for every i in [0, parts) on the crew and hands each i to
-  // use(i), in order, as soon as part i is done, while later parts are
-  // still being worked on. `use` may throw: the crew has let go of every
-  // part before the exception leaves.
-  template <class Part, class Use>
-  void runInOrder(std::size_t parts, Part& part, Use&& use) {
-    struct Finish {
-      WorkerCrew& crew;
-      ~Finish() { crew.finish(); }
-    } finish{*this};
-    start(parts, part);
-    for (std::size_t i = 0; i < parts; ++i) {
-      waitFor(i);
-      use(i);
-    }
-  }
   // Returns once part `index` is done, doing parts itself meanwhile.
   void waitFor(std::size_t index);
   // Returns once every part is done. Never throws.
   void finish() noexcept;
+
+  // Calls finish() on the way out of a scope, however it is left: the crew
+  // lets go of what the parts work on first.
+  struct Finish {
+    WorkerCrew* crew;  // none: nothing to wait for
+    ~Finish() {
+      if (crew != nullptr) crew->finish();
+    }
+  };
 
  private:
   using PartCall = void (*)(void* context, std::size_t index);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "report/list_stretches.h"
 #include "report/name_hash.h"
 #include "textio/line_reader.h"
 #include "textio/error_numbers.h"
@@ -19,9 +20,9 @@ constexpr int kListFile = 1;
 // beyond this, and beyond one name in eight entries, merging costs more
 // memory than it saves.
 constexpr std::uint64_t kMergeAllowance = 1 << 16;
-// Reads are counted in pieces of at least this size, side by side.
-constexpr std::size_t kLeastPiece = 16 * 1024;
-constexpr std::size_t kMostThreads = 8;
+// The first names found, counted by their position when a list file is
+// read in pieces side by side.
+constexpr std::size_t kMostKnown = 4096;
 
 // Sorts references to names by their bytes: a most-significant-byte-first
 // radix sort, in place, that looks at one byte of each name per level
@@ -105,65 +106,15 @@ bool AreaList::load(ListKind kind, std::uint64_t count) {
     return false;
   }
   TextFile& list = files_.open(kListFile, listFile, OpenMode::Read, Location::ListReadOpen, true);
-  std::uint64_t left = count;
   try {
-    list.forEachSpan([&](std::string_view bytes, bool fileEnds) { return takeStretch(bytes, fileEnds, left); },
-                     Location::ListReadLine, Location::ListReadLine);
+    ListStretches stretches(*this, count);
+    list.forEachSpan(stretches, Location::ListReadLine, Location::ListReadLine);
+    if (stretches.left() > 0) fatalError(error::kInputPastEnd, Location::ListReadLine);
   } catch (const std::bad_alloc&) {
     fatalError(error::kOutOfMemory, Location::ListOutOfMemory);
   }
-  if (left > 0) fatalError(error::kInputPastEnd, Location::ListReadLine);
   files_.close(kListFile, Location::ListReadClose);
   return true;
-}
-
-std::size_t AreaList::takeStretch(std::string_view bytes, bool fileEnds, std::uint64_t& left) {
-  if (threads_ == 0) threads_ = WorkerCrew::usefulSize(kMostThreads);
-  cutAtLineEnds(bytes, std::clamp<std::size_t>(bytes.size() / kLeastPiece, 1, 2 * threads_), starts_);
-  std::size_t pieces = starts_.size() - 1;
-  while (pieces_.size() < pieces) pieces_.emplace_back();
-  for (std::size_t i = 0; i < pieces; ++i) pieces_[i].reserve(starts_[i + 1] - starts_[i]);
-  if (pieces > 1 && !crew_) crew_.emplace(threads_);
-
-  auto countPiece = [&](std::size_t i) {
-    pieces_[i].count(kind_, bytes.data() + starts_[i], starts_[i + 1] - starts_[i], fileEnds && i + 1 == pieces);
-  };
-  bool ended = false;
-  auto addPiece = [&](std::size_t i) {
-    if (ended) return;
-    NamePiece& piece = pieces_[i];
-    if (piece.counted() && piece.lines() <= left) {
-      for (std::size_t n = 0; n < piece.nameCount(); ++n) {
-        const NamePiece::Name& name = piece.names()[n];
-        addCounted(name.name, name.hash, name.lines);
-      }
-      left -= piece.lines();
-    } else {  // line by line, and no further than the count
-      piece.eachName(kind_, bytes.data() + starts_[i], starts_[i + 1] - starts_[i], fileEnds && i + 1 == pieces,
-                     [&](std::string_view name) {
-                       if (left == 0) return;
-                       addCounted(name, hashName(name), 1);
-                       --left;
-                     });
-    }
-    if (left == 0) {  // the lines after them are never looked at
-      ended = true;
-      return;
-    }
-    switch (piece.ending().end) {
-      case PieceEnd::Lines: break;
-      case PieceEnd::FileEnded: ended = true; break;
-      case PieceEnd::LineTooLong: fatalError(error::kLineTooLong, Location::ListReadLine);
-    }
-  };
-  if (pieces == 1) {
-    countPiece(0);
-    addPiece(0);
-  } else {
-    crew_->runInOrder(pieces, countPiece, addPiece);
-  }
-  if (ended) return LineReader::kFileEnded;
-  return starts_[pieces - 1] + pieces_[pieces - 1].ending().taken;
 }
 
 void AreaList::addCounted(std::string_view name, std::uint64_t hash, std::uint64_t lines) {
@@ -171,21 +122,42 @@ void AreaList::addCounted(std::string_view name, std::uint64_t hash, std::uint64
     entries_.insert(entries_.end(), lines, arena_.add(name));
     return;
   }
+  std::size_t position = find(name, hash);
+  if (position != kNotKnown) {
+    distinct_[position].entries += lines;
+    return;
+  }
   if (index_.empty()) growIndex();
+  addDistinct(name, hash, lines);
+}
+
+void AreaList::addKnownLines(const NamePiece& piece) {
+  const std::uint32_t* lines = piece.knownLines();
+  for (std::size_t n = 0; n < piece.knownCount(); ++n) {
+    if (!everyEntry_) {
+      distinct_[n].entries += lines[n];
+    } else if (lines[n] > 0) {  // counted before the list gave up merging
+      entries_.insert(entries_.end(), lines[n], knownRefs_[n]);
+    }
+  }
+}
+
+std::size_t AreaList::knownCount() const { return std::min<std::size_t>(distinct_.size(), kMostKnown); }
+
+std::size_t AreaList::find(std::string_view name, std::uint64_t hash) const {
+  if (index_.empty()) return kNotKnown;
   std::uint64_t tag = hash & kTagBits;
   std::size_t mask = index_.size() - 1;
   for (std::size_t slot = static_cast<std::size_t>(hash) & mask;; slot = (slot + 1) & mask) {
     const IndexSlot& held = index_[slot];
-    if (held.tagged == 0) break;
+    if (held.tagged == 0) return kNotKnown;
     // The slot holds the name's reference too, so a name is compared
     // without a look at the list of distinct names first.
     if ((held.tagged & kTagBits) == tag && NameArena::lengthOf(held.ref) == name.size() &&
         sameName(arena_.get(held.ref), name)) {
-      distinct_[static_cast<std::size_t>((held.tagged & ~kTagBits) - 1)].entries += lines;
-      return;
+      return static_cast<std::size_t>((held.tagged & ~kTagBits) - 1);
     }
   }
-  addDistinct(name, hash, lines);
 }
 
 void AreaList::addDistinct(std::string_view name, std::uint64_t hash, std::uint64_t lines) {
@@ -218,6 +190,7 @@ void AreaList::growIndex() {
 void AreaList::keepEveryEntry() {
   entries_.reserve(static_cast<std::size_t>(expected_));
   for (const Distinct& name : distinct_) entries_.insert(entries_.end(), name.entries, name.ref);
+  for (std::size_t n = 0; n < knownCount(); ++n) knownRefs_.push_back(distinct_[n].ref);
   std::vector<Distinct>().swap(distinct_);
   std::vector<IndexSlot>().swap(index_);
   everyEntry_ = true;

@@ -10,11 +10,9 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string_view>
 #include <vector>
 
-#include "platform/worker_crew.h"
 #include "report/name_piece.h"
 
 #include "report/list_kind.h"
@@ -23,7 +21,7 @@
 
 namespace qvsum {
 
-class AreaList {
+class AreaList final : private KnownNames {
  public:
   explicit AreaList(FileTable& files) : files_(files) {}
 
@@ -47,12 +45,17 @@ class AreaList {
   };
   static constexpr std::uint64_t kTagBits = 0xFFFFFFFF00000000ull;
 
-  // A taker for TextFile::forEachSpan: counts the names of a read's lines,
-  // in pieces side by side, until `left` lines have been taken.
-  std::size_t takeStretch(std::string_view bytes, bool fileEnds, std::uint64_t& left);
+  friend class ListStretches;  // reads the list file into it
   // `lines` entries of one name.
   void addCounted(std::string_view name, std::uint64_t hash, std::uint64_t lines);
   void addDistinct(std::string_view name, std::uint64_t hash, std::uint64_t lines);
+  // The first distinct names, by position; safe from several threads while
+  // no name is added.
+  static constexpr std::size_t kNotKnown = SIZE_MAX;
+  // A piece's lines of known names, whether the list still merges or not.
+  void addKnownLines(const NamePiece& piece);
+  std::size_t knownCount() const override;
+  std::size_t find(std::string_view name, std::uint64_t hash) const override;
   void placeInIndex(std::vector<IndexSlot>& index, std::uint64_t hash, std::size_t position) const;
   void growIndex();
   void keepEveryEntry();
@@ -67,11 +70,7 @@ class AreaList {
   // Once they do not: a reference per entry.
   bool everyEntry_ = false;
   std::vector<NameArena::Ref> entries_;
-  // The pieces of a read, and the crew that counts them.
-  std::size_t threads_ = 0;
-  std::vector<std::size_t> starts_;
-  std::vector<NamePiece> pieces_;
-  std::optional<WorkerCrew> crew_;
+  std::vector<NameArena::Ref> knownRefs_;  // of the names once known by position
 };
 
 }  // namespace qvsum

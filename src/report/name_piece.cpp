@@ -1,5 +1,6 @@
 #include "report/name_piece.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -23,7 +24,7 @@ NamePiece::NamePiece()
       stops_(new std::uint32_t[line_stops::kBatch + line_stops::kBlock]) {}
 
 bool NamePiece::countName(std::string_view name) {
-  std::uint64_t hash = hashName(name);
+  std::uint64_t hash = hashName(name);  // again, when not known: rare
   std::size_t mask = kSlots - 1;
   for (std::size_t slot = static_cast<std::size_t>(hash) & mask;; slot = (slot + 1) & mask) {
     std::uint16_t held = slots_[slot];
@@ -43,20 +44,35 @@ bool NamePiece::countName(std::string_view name) {
 
 const std::size_t NamePiece::kLongestLine = LineReader::kMaxLineLength;
 
-void NamePiece::reserve(std::size_t size) {
-  if (line_stops::marksFor(size) <= markCapacity_) return;
-  markCapacity_ = std::bit_ceil(line_stops::marksFor(size));
-  marks_.reset(new BlockMarks[markCapacity_]());
+void NamePiece::reserve(std::size_t size, std::size_t known) {
+  if (line_stops::marksFor(size) > markCapacity_) {
+    markCapacity_ = std::bit_ceil(line_stops::marksFor(size));
+    marks_.reset(new BlockMarks[markCapacity_]());
+  }
+  if (known > knownCapacity_) {
+    knownCapacity_ = std::bit_ceil(known);
+    knownLines_.reset(new std::uint32_t[knownCapacity_]);
+  }
 }
 
-void NamePiece::count(ListKind kind, const char* bytes, std::size_t size, bool fileEnds) {
+void NamePiece::count(ListKind kind, const char* bytes, std::size_t size, bool fileEnds, const KnownNames* known) {
   std::memset(slots_.get(), 0, kSlots * sizeof(slots_[0]));
+  knownCount_ = known == nullptr ? 0 : std::min(known->knownCount(), knownCapacity_);
+  if (knownCount_ > 0) std::memset(knownLines_.get(), 0, knownCount_ * sizeof(knownLines_[0]));
   nameCount_ = 0;
   lines_ = 0;
   counted_ = true;
-  ending_ = eachName(kind, bytes, size, fileEnds, [this](std::string_view name) {
+  ending_ = eachName(kind, bytes, size, fileEnds, [&](std::string_view name) {
     ++lines_;
-    if (counted_ && !countName(name)) counted_ = false;
+    if (!counted_) return;
+    if (knownCount_ > 0) {
+      std::size_t position = known->find(name, hashName(name));
+      if (position < knownCount_) {
+        ++knownLines_[position];
+        return;
+      }
+    }
+    if (!countName(name)) counted_ = false;
   });
 }
 

@@ -24,6 +24,17 @@ struct DotMarks {
 };
 std::string_view scanAreaName(std::string_view entry, LineMarks dots);
 
+// The names a list already holds, to be looked up from several threads at
+// once while the list takes no new one.
+class KnownNames {
+ public:
+  virtual ~KnownNames() = default;
+  virtual std::size_t knownCount() const = 0;
+  // The name's position, which may be knownCount() or more (not one of
+  // them then), or SIZE_MAX for a name not held.
+  virtual std::size_t find(std::string_view name, std::uint64_t hash) const = 0;
+};
+
 class NamePiece {
  public:
   struct Name {
@@ -34,11 +45,14 @@ class NamePiece {
   static constexpr std::size_t kMostNames = 2048;
 
   NamePiece();  // may throw std::bad_alloc
-  // Room for a piece of `size` bytes; may throw std::bad_alloc.
-  void reserve(std::size_t size);
+  // Room for a piece of `size` bytes and `known` known names; may throw
+  // std::bad_alloc.
+  void reserve(std::size_t size, std::size_t known);
   // bytes[0, size) as the lines of a list file of `kind` (see
-  // forEachPieceLine); at most the size reserved.
-  void count(ListKind kind, const char* bytes, std::size_t size, bool fileEnds);
+  // forEachPieceLine); at most the size reserved. The names `known` holds
+  // (as many as reserved for, at most) are counted by their position, the
+  // others by name.
+  void count(ListKind kind, const char* bytes, std::size_t size, bool fileEnds, const KnownNames* known);
 
   // Hands visit(name) the area name of every line of the piece, with the
   // piece's own room (see count).
@@ -55,7 +69,10 @@ class NamePiece {
   // False when the piece held more than kMostNames distinct names: nothing
   // below counts then.
   bool counted() const { return counted_; }
-  const Name* names() const { return names_.get(); }
+  const Name* names() const { return names_.get(); }  // the names not known
+  // Lines of each known name, by its position.
+  const std::uint32_t* knownLines() const { return knownLines_.get(); }
+  std::size_t knownCount() const { return knownCount_; }
   std::size_t nameCount() const { return nameCount_; }
   std::uint64_t lines() const { return lines_; }
   PieceLines ending() const { return ending_; }
@@ -70,6 +87,9 @@ class NamePiece {
   std::unique_ptr<std::uint32_t[]> stops_;
   std::unique_ptr<BlockMarks[]> marks_;
   std::size_t markCapacity_ = 0;
+  std::unique_ptr<std::uint32_t[]> knownLines_;
+  std::size_t knownCapacity_ = 0;
+  std::size_t knownCount_ = 0;
   std::size_t nameCount_ = 0;
   std::uint64_t lines_ = 0;
   bool counted_ = true;

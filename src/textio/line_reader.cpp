@@ -18,6 +18,10 @@ LineReader::LineReader(Os& os, std::size_t chunk)
       stops_(new std::uint32_t[kStopBatch + kBlock]),
       marks_(new BlockMarks[marksFor(capacity_)]()) {
   if (capacity_ > UINT32_MAX) throw std::bad_alloc();  // stop positions are kept in 32 bits
+  if (readsAhead()) {
+    ahead_.reset(new char[capacity_]);
+    aheadCapacity_ = capacity_;
+  }
 }
 
 void LineReader::fatalLineTooLong(Location location) { fatalError(error::kLineTooLong, location); }
@@ -51,6 +55,40 @@ bool LineReader::fill(Location location) {
   }
   end_ += static_cast<std::size_t>(count);
   return true;
+}
+
+LineReader::ReadAhead LineReader::readAhead(std::string_view bytes, Location atEndLocation, Location readLocation) {
+  if (!readsAhead()) return {};
+  // Nothing is read after a 0x1A.
+  if (std::memchr(bytes.data(), kEndOfFile, bytes.size()) != nullptr) return {};
+  // The line left over starts after the last CR (and its LF). Lines are
+  // short: it is found from the end at once.
+  std::size_t lineStart = bytes.size();
+  while (lineStart > 0 && bytes[lineStart - 1] != kCarriageReturn && bytes.size() - lineStart <= kMaxLineLength) {
+    --lineStart;
+  }
+  if (lineStart > 0 && bytes[lineStart - 1] != kCarriageReturn) return {};  // too long: refused before any read
+  if (lineStart > 0 && lineStart < bytes.size() && bytes[lineStart] == kLineFeed) ++lineStart;
+  ReadAhead ahead;
+  ahead.unfinished = bytes.size() - lineStart;
+  if (ahead.unfinished > kMaxLineLength) return {};
+  ahead.lineFeedPending = ahead.unfinished == 0 && bytes.back() == kCarriageReturn;
+  if (aheadCapacity_ != capacity_) return {};  // the buffer grew for a long line
+  std::memcpy(ahead_.get(), bytes.data() + lineStart, ahead.unfinished);
+  ahead.made = true;
+  ahead.location = ahead.unfinished == 0 ? atEndLocation : readLocation;
+  ahead.count = os_.read(fd_, ahead_.get() + ahead.unfinished, chunk_);
+  return ahead;
+}
+
+void LineReader::useReadAhead(const ReadAhead& ahead) {
+  if (ahead.count < 0) fatalError(errorNumberFor(static_cast<int>(-ahead.count)), ahead.location);
+  std::swap(buffer_, ahead_);
+  begin_ = 0;
+  end_ = ahead.unfinished + static_cast<std::size_t>(ahead.count);
+  finished_ = ahead.count == 0;
+  pendingLineFeed_ = ahead.lineFeedPending;
+  forgetStops();
 }
 
 std::size_t LineReader::takeStop(std::size_t from) {

@@ -77,27 +77,45 @@ class LineReader {
   // What a taker of stretches gives after meeting a 0x1A.
   static constexpr std::size_t kFileEnded = SIZE_MAX;
 
-  // Hands the bytes left a stretch at a time to `take(std::string_view
-  // bytes, bool fileEnds)`, for callers that look at many lines at once.
-  // Each stretch starts at a line's start and holds all that is read and not
-  // yet taken. `take` looks at every line ended in it (by a CR, with the LF
-  // after it when the stretch holds that LF; or by a 0x1A, which ends the
-  // file and is no line when nothing comes before it), and, when fileEnds,
-  // at the rest as the last line when it is not empty; it gives the bytes
-  // those lines took, or kFileEnded after a 0x1A. A line longer than
-  // kMaxLineLength is for `take` to refuse. The reads are those of
-  // forEachLine, at the same points.
-  template <class Take>
-  void forEachSpan(Take&& take, Location atEndLocation, Location readLocation) {
+  // Hands the bytes left a stretch at a time to a taker, for callers that
+  // look at many lines at once: `bool taker.start(std::string_view bytes,
+  // bool fileEnds)` then `taker.finish()`. Each stretch starts at a line's start
+  // and holds all that is read and not yet taken. The taker looks at every
+  // line ended in it (by a CR, with the LF after it when the stretch holds
+  // that LF; or by a 0x1A, which ends the file and is no line when nothing
+  // comes before it), and, when fileEnds, at the rest as the last line when
+  // it is not empty; finish() gives the bytes those lines took, or
+  // kFileEnded after a 0x1A. A line longer than kMaxLineLength is for the
+  // taker to refuse.
+  //
+  // The reads are those of forEachLine, but with a large read size each is
+  // made between start() and finish() of the stretch before, into a second
+  // buffer, so that the system fills one while the taker works on the
+  // other: unless the stretch holds a 0x1A, or start() gave false (the
+  // taker may stop taking within the stretch). A failure of such a read
+  // counts only once the stretch before is taken; when the run ends
+  // meanwhile (a failure in the taker's work, a line too long, an end
+  // request), the read was one more than forEachLine makes, and its bytes
+  // are never looked at.
+  template <class Taker>
+  void forEachSpan(Taker& taker, Location atEndLocation, Location readLocation) {
     forgetStops();
     while (!atEnd(atEndLocation)) {
-      std::size_t taken = take(std::string_view(buffer_.get() + begin_, end_ - begin_), finished_);
-      if (taken == kFileEnded || finished_) {
+      std::string_view bytes(buffer_.get() + begin_, end_ - begin_);
+      bool fileEnds = finished_;
+      bool mayReadAhead = taker.start(bytes, fileEnds);
+      ReadAhead ahead = fileEnds || !mayReadAhead ? ReadAhead{} : readAhead(bytes, atEndLocation, readLocation);
+      std::size_t taken = taker.finish();
+      if (taken == kFileEnded || fileEnds) {
         end_ = begin_;
         finished_ = true;
         return;
       }
       begin_ += taken;
+      if (ahead.made) {
+        useReadAhead(ahead);
+        continue;
+      }
       if (begin_ == end_) {
         pendingLineFeed_ = taken > 0 && buffer_[end_ - 1] == kCarriageReturn;  // its LF may come with the next read
         continue;
@@ -180,6 +198,20 @@ class LineReader {
     }
   }
 
+  // A read made ahead (see forEachSpan), into ahead_ after the unfinished
+  // line the stretch ends with.
+  struct ReadAhead {
+    bool made = false;
+    std::size_t unfinished = 0;  // bytes of that line
+    bool lineFeedPending = false;
+    std::int64_t count = 0;      // what the read gave
+    Location location{};
+  };
+  // Worth it for large reads only; they leave room for any line left over.
+  bool readsAhead() const { return chunk_ > kMaxLineLength; }
+  ReadAhead readAhead(std::string_view bytes, Location atEndLocation, Location readLocation);
+  void useReadAhead(const ReadAhead& ahead);
+
   void forgetStops() {
     listed_ = 0;
     nextStop_ = 0;
@@ -213,6 +245,8 @@ class LineReader {
   std::size_t listed_ = 0;
   std::size_t nextStop_ = 0;
   std::unique_ptr<BlockMarks[]> marks_;
+  std::unique_ptr<char[]> ahead_;  // the second buffer of forEachSpan, as large as buffer_
+  std::size_t aheadCapacity_ = 0;
 };
 
 }  // namespace qvsum

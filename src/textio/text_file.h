@@ -53,10 +53,10 @@ class TextFile {
     return reader_->atEnd(location);
   }
   // Every line left, a stretch at a time (see LineReader::forEachSpan).
-  template <class Take>
-  void forEachSpan(Take&& take, Location atEndLocation, Location readLocation) {
+  template <class Taker>
+  void forEachSpan(Taker& taker, Location atEndLocation, Location readLocation) {
     if (!reading_) failMode(atEndLocation);
-    reader_->forEachSpan(take, atEndLocation, readLocation);
+    reader_->forEachSpan(taker, atEndLocation, readLocation);
   }
   // Every line left, with its marks (see LineReader::forEachLine).
   template <class Marks, class Visit>
