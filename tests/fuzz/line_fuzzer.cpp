@@ -1,5 +1,6 @@
 // Fuzzes the log's line reader and the line classifier together, line by
-// line and through the visiting reader with its marks. Each input
+// line, through the visiting reader with its marks, and a stretch at a time
+// cut into pieces. Each input
 // is a small header that picks the read sizes, followed by the file's bytes;
 // every line read and every classification is checked against a plain,
 // byte-at-a-time statement of the rules written here, independent of the
@@ -28,6 +29,7 @@
 #include "textio/error_numbers.h"
 #include "textio/fatal_error.h"
 #include "textio/line_reader.h"
+#include "textio/piece_lines.h"
 
 namespace {
 
@@ -218,6 +220,65 @@ void checkVisitedLines(std::string_view file, std::size_t chunk, std::uint8_t sh
   check(endsTooLong ? failure == qvsum::error::kLineTooLong : !failure, "the end of the visits");
 }
 
+// The same file a stretch at a time, as the log pass takes it: each
+// stretch cut into `pieces` pieces at line ends, each piece's lines found
+// on their own (with reads made ahead when the read size is large).
+class PieceTaker {
+ public:
+  PieceTaker(std::size_t pieces, const std::vector<ReferenceLine>& expected) : pieces_(pieces), expected_(expected) {}
+
+  bool start(std::string_view bytes, bool fileEnds) {
+    bytes_ = bytes;
+    fileEnds_ = fileEnds;
+    return true;
+  }
+  std::size_t finish() {
+    qvsum::cutAtLineEnds(bytes_, pieces_, starts_);
+    check(starts_.front() == 0 && starts_.back() == bytes_.size(), "pieces cover the stretch");
+    qvsum::PieceLines lines;
+    for (std::size_t i = 0; i + 1 < starts_.size(); ++i) {
+      std::string_view piece = bytes_.substr(starts_[i], starts_[i + 1] - starts_[i]);
+      marks_.assign(qvsum::line_stops::marksFor(piece.size()), qvsum::BlockMarks{});
+      lines = qvsum::forEachPieceLine<qvsum::MarkerStarts>(
+          piece.data(), piece.size(), fileEnds_ && i + 2 == starts_.size(), qvsum::LineReader::kMaxLineLength,
+          stops_, marks_.data(), [&](std::string_view line, qvsum::LineMarks marks) {
+            check(next < expected_.size() && !expected_[next].tooLong, "a piece line that should not be");
+            check(line == expected_[next].text, "piece line bytes");
+            qvsum::LineMarks want = referenceMarks(line);
+            check(marks.first == want.first && marks.second == want.second, "piece line marks");
+            ++next;
+          });
+      if (lines.end == qvsum::PieceEnd::LineTooLong) qvsum::fatalError(qvsum::error::kLineTooLong, Location::LogReadLine);
+      if (lines.end == qvsum::PieceEnd::FileEnded) return qvsum::LineReader::kFileEnded;
+      check(i + 2 == starts_.size() || lines.taken == piece.size(), "a piece not taken whole");
+    }
+    return starts_[starts_.size() - 2] + lines.taken;
+  }
+
+  std::size_t next = 0;
+
+ private:
+  std::size_t pieces_;
+  const std::vector<ReferenceLine>& expected_;
+  std::string_view bytes_;
+  bool fileEnds_ = false;
+  std::vector<std::size_t> starts_;
+  std::uint32_t stops_[qvsum::line_stops::kBatch + qvsum::line_stops::kBlock];
+  std::vector<qvsum::BlockMarks> marks_;
+};
+
+void checkSpannedLines(std::string_view file, std::size_t chunk, std::uint8_t shortReads, std::size_t pieces,
+                       const std::vector<ReferenceLine>& expected) {
+  MemoryOs os(file, shortReads);
+  qvsum::LineReader reader(os, chunk);
+  reader.attach(MemoryOs::kFd);
+  PieceTaker taker(pieces, expected);
+  auto failure = fatalNumberOf([&] { reader.forEachSpan(taker, Location::LogAtEnd, Location::LogReadLine); });
+  bool endsTooLong = !expected.empty() && expected.back().tooLong;
+  check(taker.next == expected.size() - (endsTooLong ? 1 : 0), "lines taken in pieces");
+  check(endsTooLong ? failure == qvsum::error::kLineTooLong : !failure, "the end of the pieces");
+}
+
 std::size_t chunkFrom(std::uint8_t byte) {
   if (byte & 0x80) return (byte & 1) ? 128 * 1024 : 32 * 1024 + (byte & 0x7F);
   return 1 + (byte % 64);
@@ -239,6 +300,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<ReferenceLine> expected = referenceLines(file);
   checkVisitedLines(file, chunk, shortReads, expected);
+  checkSpannedLines(file, chunk, shortReads, 1 + (data[2] >> 1) % 7, expected);
   MemoryOs os(file, shortReads);
   qvsum::LineReader reader(os, chunk);
   reader.attach(MemoryOs::kFd);
