@@ -1,33 +1,50 @@
-// The log pass without its list files: lines read and classified, the way
-// the pass does, out of a page-cached generated log. What is left above
-// BM_ReadLines is the classifying.
+// The log pass without its list files: lines read and classified into a
+// piece's entries, the way each thread of the pass does, out of a
+// page-cached generated log, on one thread. What is left above
+// BM_ReadStretches is the classifying and the copying of entries.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "bench_files.h"
-#include "logpass/line_classifier.h"
+#include "logpass/log_piece.h"
 
 namespace {
 
-void BM_ScanLog(benchmark::State& state) {
+class ScannedPieces {
+ public:
   std::uint64_t bytes = 0;
   std::uint64_t entries = 0;
+
+  bool start(std::string_view stretch, bool fileEnds) {
+    stretch_ = stretch;
+    fileEnds_ = fileEnds;
+    return true;
+  }
+  std::size_t finish() {
+    piece_.reserve(stretch_.size());
+    piece_.scan(stretch_.data(), stretch_.size(), fileEnds_);
+    entries += piece_.toss().count() + piece_.scanned().count();
+    bytes += piece_.taken();
+    return piece_.end() == qvsum::PieceEnd::Lines ? piece_.taken() : qvsum::LineReader::kFileEnded;
+  }
+
+ private:
+  qvsum::LogPiece piece_;
+  std::string_view stretch_;
+  bool fileEnds_ = false;
+};
+
+void BM_ScanLog(benchmark::State& state) {
+  ScannedPieces scanned;
   for (auto _ : state) {
-    bool read = qvsum::bench::readSampleLog(state, 128 * 1024, [&](qvsum::LineReader& reader) {
-      reader.forEachLine<qvsum::MarkerStarts>(
-          [&](std::string_view line, qvsum::LineMarks marks) {
-            qvsum::LineEntries found = qvsum::classifyMarkedLine(line, marks);
-            entries += found.hasToss + found.hasScan;
-            benchmark::DoNotOptimize(found);
-            bytes += line.size() + 2;
-          },
-          qvsum::Location::LogAtEnd, qvsum::Location::LogReadLine);
+    bool read = qvsum::bench::readSampleLog(state, 512 * 1024, [&](qvsum::LineReader& reader) {
+      reader.forEachSpan(scanned, qvsum::Location::LogAtEnd, qvsum::Location::LogReadLine);
     });
     if (!read) return;
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
-  state.counters["entries"] = static_cast<double>(entries);
+  state.SetBytesProcessed(static_cast<std::int64_t>(scanned.bytes));
+  state.counters["entries"] = static_cast<double>(scanned.entries);
 }
 BENCHMARK(BM_ScanLog)->Unit(benchmark::kMillisecond);
 

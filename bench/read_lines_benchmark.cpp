@@ -4,8 +4,10 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "bench_files.h"
+#include "textio/piece_lines.h"
 
 namespace {
 
@@ -29,26 +31,49 @@ void BM_ReadLines(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadLines)->Arg(128 * 1024)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
-// The same lines handed to a visitor, as the log pass takes them.
-void BM_ForEachLine(benchmark::State& state) {
+// The same lines a stretch at a time, each stretch listed in one piece, as
+// one thread of the log pass takes them (with the reads made ahead).
+class ListedLines {
+ public:
   std::uint64_t bytes = 0;
   std::uint64_t lines = 0;
+
+  bool start(std::string_view stretch, bool fileEnds) {
+    stretch_ = stretch;
+    fileEnds_ = fileEnds;
+    return true;
+  }
+  std::size_t finish() {
+    marks_.resize(qvsum::line_stops::marksFor(stretch_.size()));
+    qvsum::PieceLines taken = qvsum::forEachPieceLine<qvsum::NoMarks>(
+        stretch_.data(), stretch_.size(), fileEnds_, qvsum::LineReader::kMaxLineLength, stops_, marks_.data(),
+        [this](std::string_view line, qvsum::LineMarks) {
+          benchmark::DoNotOptimize(line.data());
+          bytes += line.size() + 2;
+          ++lines;
+        });
+    return taken.end == qvsum::PieceEnd::Lines ? taken.taken : qvsum::LineReader::kFileEnded;
+  }
+
+ private:
+  std::string_view stretch_;
+  bool fileEnds_ = false;
+  std::uint32_t stops_[qvsum::line_stops::kBatch + qvsum::line_stops::kBlock];
+  std::vector<qvsum::BlockMarks> marks_;
+};
+
+void BM_ReadStretches(benchmark::State& state) {
+  ListedLines listed;
   std::size_t chunk = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
     bool read = qvsum::bench::readSampleLog(state, chunk, [&](qvsum::LineReader& reader) {
-      reader.forEachLine<qvsum::NoMarks>(
-          [&](std::string_view line, qvsum::LineMarks) {
-            benchmark::DoNotOptimize(line.data());
-            bytes += line.size() + 2;
-            ++lines;
-          },
-          qvsum::Location::LogAtEnd, qvsum::Location::LogReadLine);
+      reader.forEachSpan(listed, qvsum::Location::LogAtEnd, qvsum::Location::LogReadLine);
     });
     if (!read) return;
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
-  state.counters["lines"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
+  state.SetBytesProcessed(static_cast<std::int64_t>(listed.bytes));
+  state.counters["lines"] = benchmark::Counter(static_cast<double>(listed.lines), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ForEachLine)->Arg(128 * 1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadStretches)->Arg(128 * 1024)->Arg(512 * 1024)->Unit(benchmark::kMillisecond);
 
 }  // namespace

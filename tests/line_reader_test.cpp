@@ -12,7 +12,10 @@
 #include "support/fatal_capture.h"
 #include "support/temp_dir.h"
 #include "textio/error_numbers.h"
+#include "textio/fatal_error.h"
 #include "textio/file_table.h"
+#include "textio/line_reader.h"
+#include "textio/piece_lines.h"
 
 namespace qvsum {
 namespace {
@@ -157,43 +160,63 @@ ReadCase markedLines() {
   return generated;
 }
 
-TEST_P(LineReaderTest, VisitsTheSameLinesWithTheirMarks) {
+// Takes each stretch in `pieces` pieces cut at line ends, each piece's lines
+// listed on their own with their marks, as the log pass and the list
+// loading do.
+class PieceTaker {
+ public:
+  explicit PieceTaker(std::size_t pieces) : pieces_(pieces) {}
+  std::vector<std::string> lines;
+
+  bool start(std::string_view bytes, bool fileEnds) {
+    bytes_ = bytes;
+    fileEnds_ = fileEnds;
+    return true;
+  }
+  std::size_t finish() {
+    cutAtLineEnds(bytes_, pieces_, starts_);
+    PieceLines taken;
+    for (std::size_t i = 0; i + 1 < starts_.size(); ++i) {
+      std::string_view piece = bytes_.substr(starts_[i], starts_[i + 1] - starts_[i]);
+      std::vector<BlockMarks> marks(line_stops::marksFor(piece.size()));
+      taken = forEachPieceLine<LetterMarks>(piece.data(), piece.size(), fileEnds_ && i + 2 == starts_.size(),
+                                            LineReader::kMaxLineLength, stops_, marks.data(),
+                                            [&](std::string_view line, LineMarks got) {
+                                              LineMarks want = lettersOf(line);
+                                              EXPECT_EQ(got.first, want.first) << lines.size();
+                                              EXPECT_EQ(got.second, want.second) << lines.size();
+                                              lines.emplace_back(line);
+                                            });
+      if (taken.end == PieceEnd::LineTooLong) fatalError(error::kLineTooLong, kAt);
+      if (taken.end == PieceEnd::FileEnded) return LineReader::kFileEnded;
+    }
+    return starts_[starts_.size() - 2] + taken.taken;
+  }
+
+ private:
+  std::size_t pieces_;
+  std::string_view bytes_;
+  bool fileEnds_ = false;
+  std::vector<std::size_t> starts_;
+  std::uint32_t stops_[line_stops::kBatch + line_stops::kBlock];
+};
+
+TEST_P(LineReaderTest, GivesTheSameLinesAStretchAtATimeWithTheirMarks) {
   std::vector<ReadCase> cases = readCases();
   cases.push_back(markedLines());
-  for (const ReadCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    TextFile& file = openCase(c.content);
-
-    std::vector<std::string> lines;
-    int error = fatalErrorOf([&] {
-      file.forEachLine<LetterMarks>(
-          [&](std::string_view line, LineMarks marks) {
-            LineMarks want = lettersOf(line);
-            EXPECT_EQ(marks.first, want.first) << lines.size();
-            EXPECT_EQ(marks.second, want.second) << lines.size();
-            lines.emplace_back(line);
-          },
-          kAt, kAt);
-    });
-    EXPECT_EQ(error, c.error);
-    EXPECT_EQ(lines, c.lines);
-    if (c.error == 0) {
-      EXPECT_TRUE(file.atEnd(kAt));
+  for (std::size_t pieces : {1, 3}) {
+    for (const ReadCase& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.name << ", " << pieces << " pieces");
+      TextFile& file = openCase(c.content);
+      PieceTaker taker(pieces);
+      int error = fatalErrorOf([&] { file.forEachSpan(taker, kAt, kAt); });
+      EXPECT_EQ(error, c.error);
+      EXPECT_EQ(taker.lines, c.lines);
+      if (c.error == 0) {
+        EXPECT_TRUE(file.atEnd(kAt));
+      }
     }
   }
-}
-
-TEST_P(LineReaderTest, VisitsNoMoreLinesThanItsLimit) {
-  std::string path = folder.file("list.log");
-  writeFile(path, "one\r\ntwo\r\nthree\r\nfour");
-  FileTable files(os, options());
-  TextFile& file = files.open(1, path, OpenMode::Read, kAt);
-  std::vector<std::string> lines;
-  auto keep = [&](std::string_view line, LineMarks) { lines.emplace_back(line); };
-  EXPECT_EQ(file.forEachLine<NoMarks>(keep, kAt, kAt, 2), 2u);
-  EXPECT_EQ(file.readLine(kAt), "three");
-  EXPECT_EQ(file.forEachLine<NoMarks>(keep, kAt, kAt, 5), 1u);
-  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "four"}));
 }
 
 TEST_P(LineReaderTest, SkippingCopiesGivesTheSameLines) {

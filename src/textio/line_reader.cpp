@@ -15,8 +15,7 @@ LineReader::LineReader(Os& os, std::size_t chunk)
       chunk_(std::max<std::size_t>(chunk, 1)),
       capacity_(std::max<std::size_t>(2 * chunk_, 16)),
       buffer_(new char[capacity_]),
-      stops_(new std::uint32_t[kStopBatch + kBlock]),
-      marks_(new BlockMarks[marksFor(capacity_)]()) {
+      stops_(new std::uint32_t[kStopBatch + kBlock]) {
   if (capacity_ > UINT32_MAX) throw std::bad_alloc();  // stop positions are kept in 32 bits
   if (readsAhead()) {
     ahead_.reset(new char[capacity_]);
@@ -37,12 +36,7 @@ bool LineReader::fill(Location location) {
   if (capacity_ - end_ < chunk_) {  // a long line: room for one more request
     std::size_t bigger = std::max(2 * capacity_, end_ + chunk_);
     char* grown = new (std::nothrow) char[bigger];
-    BlockMarks* grownMarks = grown == nullptr ? nullptr : new (std::nothrow) BlockMarks[marksFor(bigger)]();
-    if (grownMarks == nullptr) {
-      delete[] grown;
-      fatalError(error::kOutOfMemory, location);
-    }
-    marks_.reset(grownMarks);
+    if (grown == nullptr) fatalError(error::kOutOfMemory, location);
     std::memcpy(grown, buffer_.get(), end_);
     buffer_.reset(grown);
     capacity_ = bigger;
@@ -94,7 +88,7 @@ void LineReader::useReadAhead(const ReadAhead& ahead) {
 std::size_t LineReader::takeStop(std::size_t from) {
   while (nextStop_ < listed_ && stops_[nextStop_] < from) ++nextStop_;
   if (nextStop_ >= listed_) {
-    listStops<NoMarks>(from / kBlock, from, listed_);
+    listStops(from / kBlock, from, listed_);
     nextStop_ = 0;
     if (listed_ == 0) return end_;
   }

@@ -58,22 +58,6 @@ class LineReader {
   // as many readLine calls would give, without reading or looking at each.
   std::uint64_t skipCopies(std::string_view line);
 
-  // Hands every line left to `visit(std::string_view line, LineMarks marks)`,
-  // in order, as atEnd/readLine would give them, with the same reads at the
-  // same points. `Marks::inBlock(bytes)` may read 65 bytes and gives the
-  // marks of positions 0..63. The buffer is searched once for line ends and
-  // marks together, and nothing is kept between lines but a few registers.
-  // With a `limit`, at most that many lines are visited (and read ahead
-  // for); the number visited is returned.
-  template <class Marks, class Visit>
-  std::uint64_t forEachLine(Visit&& visit, Location atEndLocation, Location readLocation,
-                            std::uint64_t limit = UINT64_MAX) {
-    forgetStops();  // the list of stops is the visits' own from here on
-    std::uint64_t left = limit;
-    while (left > 0 && !atEnd(atEndLocation)) visitBufferedLines<Marks>(visit, readLocation, left);
-    return limit - left;
-  }
-
   // What a taker of stretches gives after meeting a 0x1A.
   static constexpr std::size_t kFileEnded = SIZE_MAX;
 
@@ -88,14 +72,14 @@ class LineReader {
   // kFileEnded after a 0x1A. A line longer than kMaxLineLength is for the
   // taker to refuse.
   //
-  // The reads are those of forEachLine, but with a large read size each is
-  // made between start() and finish() of the stretch before, into a second
-  // buffer, so that the system fills one while the taker works on the
-  // other: unless the stretch holds a 0x1A, or start() gave false (the
-  // taker may stop taking within the stretch). A failure of such a read
+  // The reads are those atEnd/readLine would make, but with a large read
+  // size each is made between start() and finish() of the stretch before,
+  // into a second buffer, so that the system fills one while the taker
+  // works on the other: unless the stretch holds a 0x1A, or start() gave
+  // false (the taker may stop taking within the stretch). A failure of such a read
   // counts only once the stretch before is taken; when the run ends
   // meanwhile (a failure in the taker's work, a line too long, an end
-  // request), the read was one more than forEachLine makes, and its bytes
+  // request), the read was one more than readLine makes, and its bytes
   // are never looked at.
   template <class Taker>
   void forEachSpan(Taker& taker, Location atEndLocation, Location readLocation) {
@@ -131,73 +115,9 @@ class LineReader {
   static constexpr char kEndOfFile = line_stops::kEndOfFile;
   static constexpr std::size_t kBlock = line_stops::kBlock;
 
-  template <class Marks>
   std::size_t listStops(std::size_t block, std::size_t from, std::size_t& count) {
-    return line_stops::list<Marks>(buffer_.get(), end_, block, from, stops_.get(), marks_.get(), count);
+    return line_stops::list<NoMarks>(buffer_.get(), end_, block, from, stops_.get(), nullptr, count);
   }
-  template <class Marks>
-  LineMarks marksOf(std::size_t start, std::size_t length) const {
-    return line_stops::marksOf<Marks>(marks_.get(), start, length);
-  }
-
-  // From begin_, which starts a line (atEnd said so): visits each line whose
-  // end is in the buffer, reading on into a line that goes past it. Returns
-  // once the buffer is used up, a CR is its last byte, or the file ended.
-  template <class Marks, class Visit>
-  void visitBufferedLines(Visit& visit, Location readLocation, std::uint64_t& left) {
-    for (;;) {
-      const char* bytes = buffer_.get();
-      std::size_t lineStart = begin_;
-      std::size_t blocks = (end_ + kBlock - 1) / kBlock;
-      for (std::size_t block = begin_ / kBlock; block < blocks;) {
-        std::size_t count;
-        block = listStops<Marks>(block, lineStart, count);
-        for (std::size_t i = 0; i < count; ++i) {
-          std::size_t stop = stops_[i];
-          std::size_t length = stop - lineStart;
-          if (length > kMaxLineLength) fatalLineTooLong(readLocation);
-          if (bytes[stop] == kEndOfFile) {  // the end of the file: nothing after it counts
-            end_ = stop;
-            begin_ = stop;
-            finished_ = true;
-            if (length > 0) {
-              --left;
-              visit(std::string_view(bytes + lineStart, length), marksOf<Marks>(lineStart, length));
-            }
-            return;
-          }
-          std::size_t next = stop + 1;
-          if (next == end_) {  // its LF may come with the next read
-            begin_ = end_;
-            pendingLineFeed_ = true;
-            --left;
-            visit(std::string_view(bytes + lineStart, length), marksOf<Marks>(lineStart, length));
-            return;
-          }
-          if (bytes[next] == kLineFeed) ++next;
-          visit(std::string_view(bytes + lineStart, length), marksOf<Marks>(lineStart, length));
-          lineStart = next;
-          if (--left == 0) {
-            begin_ = next;
-            return;
-          }
-        }
-      }
-      // The buffer ends inside the line, or right after its terminator.
-      begin_ = lineStart;
-      if (begin_ == end_) return;
-      if (end_ - begin_ > kMaxLineLength) fatalLineTooLong(readLocation);
-      if (finished_) {  // the last line, without terminator
-        std::size_t length = end_ - begin_;
-        begin_ = end_;
-        --left;
-        visit(std::string_view(bytes + lineStart, length), marksOf<Marks>(lineStart, length));
-        return;
-      }
-      fill(readLocation);  // then the whole line is looked at again, from the front
-    }
-  }
-
   // A read made ahead (see forEachSpan), into ahead_ after the unfinished
   // line the stretch ends with.
   struct ReadAhead {
@@ -216,7 +136,6 @@ class LineReader {
     listed_ = 0;
     nextStop_ = 0;
   }
-  static std::size_t marksFor(std::size_t capacity) { return line_stops::marksFor(capacity); }
   [[noreturn]] static void fatalLineTooLong(Location location);
   bool atEndAfterLookingFurther(Location location);
   std::string_view readLineSearching(Location location);
@@ -236,15 +155,12 @@ class LineReader {
   std::size_t end_ = 0;    // end of the bytes read (never past a 0x1A found)
   bool finished_ = false;  // the file gave its last byte, or a 0x1A was met
   bool pendingLineFeed_ = false;
-  // The CR and 0x1A positions listed at a time, ahead of begin_ from
-  // stops_[nextStop_] to stops_[listed_ - 1] (readLine's; forEachLine keeps
-  // its own count), and the marks of each block of the buffer (one more, so
-  // that a line may look one past its own).
+  // The CR and 0x1A positions listed at a time for readLine, ahead of
+  // begin_, from stops_[nextStop_] to stops_[listed_ - 1].
   static constexpr std::size_t kStopBatch = line_stops::kBatch;
   std::unique_ptr<std::uint32_t[]> stops_;
   std::size_t listed_ = 0;
   std::size_t nextStop_ = 0;
-  std::unique_ptr<BlockMarks[]> marks_;
   std::unique_ptr<char[]> ahead_;  // the second buffer of forEachSpan, as large as buffer_
   std::size_t aheadCapacity_ = 0;
 };

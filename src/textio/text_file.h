@@ -58,13 +58,6 @@ class TextFile {
     if (!reading_) failMode(atEndLocation);
     reader_->forEachSpan(taker, atEndLocation, readLocation);
   }
-  // Every line left, with its marks (see LineReader::forEachLine).
-  template <class Marks, class Visit>
-  std::uint64_t forEachLine(Visit&& visit, Location atEndLocation, Location readLocation,
-                            std::uint64_t limit = UINT64_MAX) {
-    if (!reading_) failMode(atEndLocation);
-    return reader_->forEachLine<Marks>(visit, atEndLocation, readLocation, limit);
-  }
   void write(std::string_view text, Location location) {
     if (!writing_) failMode(location);
     writer_->write(text, location);

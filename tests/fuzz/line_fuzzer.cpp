@@ -1,6 +1,6 @@
 // Fuzzes the log's line reader and the line classifier together, line by
-// line, through the visiting reader with its marks, and a stretch at a time
-// cut into pieces. Each input
+// line and a stretch at a time cut into pieces, with the marks of each
+// line. Each input
 // is a small header that picks the read sizes, followed by the file's bytes;
 // every line read and every classification is checked against a plain,
 // byte-at-a-time statement of the rules written here, independent of the
@@ -194,35 +194,11 @@ qvsum::LineMarks referenceMarks(std::string_view line) {
   return marks;
 }
 
-// The same file through forEachLine, as the log pass reads it: the same
-// lines, the same end or error, marks as they must be, and the marked
-// classification the same as the plain one.
-void checkVisitedLines(std::string_view file, std::size_t chunk, std::uint8_t shortReads,
-                       const std::vector<ReferenceLine>& expected) {
-  MemoryOs os(file, shortReads);
-  qvsum::LineReader reader(os, chunk);
-  reader.attach(MemoryOs::kFd);
-  std::size_t next = 0;
-  auto failure = fatalNumberOf([&] {
-    reader.forEachLine<qvsum::MarkerStarts>(
-        [&](std::string_view line, qvsum::LineMarks marks) {
-          check(next < expected.size() && !expected[next].tooLong, "a line visited that should not be");
-          check(line == expected[next].text, "visited line bytes");
-          qvsum::LineMarks want = referenceMarks(line);
-          check(marks.first == want.first && marks.second == want.second, "line marks");
-          checkEntries(line, qvsum::classifyMarkedLine(line, marks));
-          ++next;
-        },
-        Location::LogAtEnd, Location::LogReadLine);
-  });
-  bool endsTooLong = !expected.empty() && expected.back().tooLong;
-  check(next == expected.size() - (endsTooLong ? 1 : 0), "lines visited");
-  check(endsTooLong ? failure == qvsum::error::kLineTooLong : !failure, "the end of the visits");
-}
-
 // The same file a stretch at a time, as the log pass takes it: each
 // stretch cut into `pieces` pieces at line ends, each piece's lines found
-// on their own (with reads made ahead when the read size is large).
+// on their own (with reads made ahead when the read size is large), their
+// marks as they must be and the marked classification the same as the
+// plain one.
 class PieceTaker {
  public:
   PieceTaker(std::size_t pieces, const std::vector<ReferenceLine>& expected) : pieces_(pieces), expected_(expected) {}
@@ -246,6 +222,7 @@ class PieceTaker {
             check(line == expected_[next].text, "piece line bytes");
             qvsum::LineMarks want = referenceMarks(line);
             check(marks.first == want.first && marks.second == want.second, "piece line marks");
+            checkEntries(line, qvsum::classifyMarkedLine(line, marks));
             ++next;
           });
       if (lines.end == qvsum::PieceEnd::LineTooLong) qvsum::fatalError(qvsum::error::kLineTooLong, Location::LogReadLine);
@@ -299,7 +276,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   file.append(reinterpret_cast<const char*>(data) + skip, size - skip);
 
   std::vector<ReferenceLine> expected = referenceLines(file);
-  checkVisitedLines(file, chunk, shortReads, expected);
   checkSpannedLines(file, chunk, shortReads, 1 + (data[2] >> 1) % 7, expected);
   MemoryOs os(file, shortReads);
   qvsum::LineReader reader(os, chunk);
