@@ -32,7 +32,7 @@ class LineProgress {
 
 // How the lines of each read are shared out between threads.
 struct LogPassSharing {
-  std::size_t threads = 0;  // 0: as many as are worth having
+  std::size_t threads = 0;  // at most; 0: as many as are worth having
   std::size_t leastPiece = 16 * 1024;  // bytes; a read shorter than two is looked at whole
 };
 

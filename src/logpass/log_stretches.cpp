@@ -20,7 +20,7 @@ LogStretches::LogStretches(TextFile& tossList, TextFile& scanList, LineProgress&
                            LogPassSharing sharing)
     : commit_(tossList, scanList, progress),
       sharing_(sharing),
-      threads_(sharing.threads != 0 ? sharing.threads : WorkerCrew::usefulSize(kMostThreads)) {
+      threads_(WorkerCrew::usefulSize(sharing.threads != 0 ? sharing.threads : kMostThreads)) {
   sharing_.leastPiece = std::max<std::size_t>(sharing_.leastPiece, 1);
 }
 

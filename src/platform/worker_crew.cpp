@@ -1,6 +1,7 @@
 #include "platform/worker_crew.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -16,7 +17,7 @@ namespace {
 // How long a helper stays awake for the next job, and how long the caller
 // waits awake for a part: jobs come every fraction of a millisecond while
 // there is work.
-constexpr std::chrono::microseconds kAwake{2000};
+constexpr std::chrono::microseconds kAwake{500};
 
 void relax() {
 #if defined(__SSE2__)
@@ -61,6 +62,10 @@ class AsynchronousSignalsBlocked {
 
 std::size_t WorkerCrew::usefulSize(std::size_t most) {
   std::size_t processors = std::thread::hardware_concurrency();
+#if defined(__linux__)
+  cpu_set_t allowed;  // those this process may run on, when fewer
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) processors = static_cast<std::size_t>(CPU_COUNT(&allowed));
+#endif
   return std::clamp<std::size_t>(processors, 1, std::max<std::size_t>(most, 1));
 }
 

@@ -22,7 +22,8 @@ namespace qvsum {
 class WorkerCrew {
  public:
   // The number of threads worth having work on one job, the caller's own
-  // included: the processors there are, up to `most`.
+  // included: the processors this process may run on, up to `most`. More
+  // would only wait awake for processors the others hold.
   static std::size_t usefulSize(std::size_t most);
 
   // `size` threads in all work on a job: the caller and size - 1 helpers.
