@@ -13,6 +13,8 @@ namespace qvsum {
 namespace {
 
 constexpr std::size_t kMostThreads = 8;  // more gain nothing: writing the lists is one thread's work
+// The first pieces are written while the crew is still at the last.
+constexpr std::size_t kPiecesPerThread = 2;
 
 }  // namespace
 
@@ -25,9 +27,8 @@ LogStretches::LogStretches(TextFile& tossList, TextFile& scanList, LineProgress&
 }
 
 std::size_t LogStretches::cut(std::string_view bytes) {
-  // Twice as many pieces as threads: the first are written while the crew
-  // is still at the last.
-  cutAtLineEnds(bytes, std::clamp<std::size_t>(bytes.size() / sharing_.leastPiece, 1, 2 * threads_), starts_);
+  cutAtLineEnds(bytes, std::clamp<std::size_t>(bytes.size() / sharing_.leastPiece, 1, kPiecesPerThread * threads_),
+                starts_);
   return starts_.size() - 1;
 }
 
@@ -36,7 +37,7 @@ void LogStretches::makeRoom(std::size_t pieces, std::size_t largest) {
   try {
     if (pieces_.size() < pieces) pieces_.resize(pieces);
     for (std::size_t i = 0; i < pieces; ++i) pieces_[i].reserve(largest);
-    if (pieces > 1 && !crew_) crew_.emplace(threads_);
+    if (pieces > 1 && !crew_) crew_.emplace(threads_, kPiecesPerThread * threads_);
   } catch (const std::bad_alloc&) {
     fatalError(error::kOutOfMemory, Location::LogReadLine);
   }

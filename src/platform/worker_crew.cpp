@@ -69,32 +69,38 @@ std::size_t WorkerCrew::usefulSize(std::size_t most) {
   return std::clamp<std::size_t>(processors, 1, std::max<std::size_t>(most, 1));
 }
 
-WorkerCrew::WorkerCrew(std::size_t size) {
+WorkerCrew::WorkerCrew(std::size_t size, std::size_t mostParts)
+    : done_(new std::atomic<std::uint64_t>[std::max<std::size_t>(mostParts, 1)]) {
+  for (std::size_t i = 0; i < mostParts; ++i) done_[i].store(0, std::memory_order_relaxed);
   AsynchronousSignalsBlocked blocked;
   try {
+    helpers_.reserve(size);
     for (std::size_t i = 1; i < size; ++i) helpers_.emplace_back([this] { helperLoop(); });
   } catch (const std::system_error&) {
     // No more threads to be had: the ones started, and the caller, do the work.
+  } catch (const std::bad_alloc&) {
+    stopHelpers();
+    throw;
   }
 }
 
 WorkerCrew::~WorkerCrew() {
   finish();
+  stopHelpers();
+}
+
+void WorkerCrew::stopHelpers() noexcept {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
   jobCame_.notify_all();
   for (std::thread& helper : helpers_) helper.join();
+  helpers_.clear();
 }
 
 void WorkerCrew::startParts(std::size_t parts, void* context, PartCall call) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (parts > doneCapacity_) {
-    done_.reset(new std::atomic<std::uint64_t>[parts]);
-    for (std::size_t i = 0; i < parts; ++i) done_[i].store(0, std::memory_order_relaxed);
-    doneCapacity_ = parts;
-  }
   context_ = context;
   call_ = call;
   parts_ = parts;

@@ -26,8 +26,9 @@ class WorkerCrew {
   // would only wait awake for processors the others hold.
   static std::size_t usefulSize(std::size_t most);
 
-  // `size` threads in all work on a job: the caller and size - 1 helpers.
-  explicit WorkerCrew(std::size_t size);
+  // `size` threads in all work on a job: the caller and size - 1 helpers;
+  // a job has at most `mostParts` parts. May throw std::bad_alloc.
+  WorkerCrew(std::size_t size, std::size_t mostParts);
   ~WorkerCrew();
   WorkerCrew(const WorkerCrew&) = delete;
   WorkerCrew& operator=(const WorkerCrew&) = delete;
@@ -35,8 +36,9 @@ class WorkerCrew {
   std::size_t size() const { return helpers_.size() + 1; }
 
   // Starts a job: part(i) for every i in [0, parts), taken in order by the
-  // helpers and by the caller's waits. `part` must not throw and must live
-  // until finish(). One job at a time; may throw std::bad_alloc.
+  // helpers and by the caller's waits; parts are at most the crew's
+  // mostParts. `part` must not throw and must live until finish(). One job
+  // at a time.
   template <class Part>
   void start(std::size_t parts, Part& part) {
     startParts(parts, &part, [](void* context, std::size_t index) { (*static_cast<Part*>(context))(index); });
@@ -59,6 +61,7 @@ class WorkerCrew {
   using PartCall = void (*)(void* context, std::size_t index);
   void startParts(std::size_t parts, void* context, PartCall call);
   void helperLoop();
+  void stopHelpers() noexcept;
   // Does the next part not yet taken, if any; false when none is left.
   bool takePart();
 
@@ -71,7 +74,6 @@ class WorkerCrew {
   std::atomic<std::uint64_t> job_{0};  // raised for each job; the helpers watch it
   // done_[i] == job_ once part i of the job is done.
   std::unique_ptr<std::atomic<std::uint64_t>[]> done_;
-  std::size_t doneCapacity_ = 0;
   bool stopping_ = false;
   std::vector<std::thread> helpers_;
 };

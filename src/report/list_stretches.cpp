@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::size_t kLeastPiece = 16 * 1024;  // bytes
 constexpr std::size_t kMostThreads = 8;
+constexpr std::size_t kPiecesPerThread = 2;
 
 }  // namespace
 
@@ -22,11 +23,11 @@ ListStretches::ListStretches(AreaList& list, std::uint64_t count)
 bool ListStretches::start(std::string_view bytes, bool fileEnds) {
   bytes_ = bytes;
   fileEnds_ = fileEnds;
-  cutAtLineEnds(bytes, std::clamp<std::size_t>(bytes.size() / kLeastPiece, 1, 2 * threads_), starts_);
+  cutAtLineEnds(bytes, std::clamp<std::size_t>(bytes.size() / kLeastPiece, 1, kPiecesPerThread * threads_), starts_);
   while (pieces_.size() < pieceCount()) pieces_.emplace_back();
   for (std::size_t i = 0; i < pieceCount(); ++i) pieces_[i].reserve(pieceBytes(i).size(), list_.knownCount());
   if (pieceCount() > 1) {
-    if (!crew_) crew_.emplace(threads_);
+    if (!crew_) crew_.emplace(threads_, kPiecesPerThread * threads_);
     crew_->start(pieceCount(), counter_);
   }
   return left_ > bytes.size();  // the count cannot end within these lines
