@@ -11,6 +11,7 @@
 #include "textio/line_reader.h"
 
 #include <string>
+#include <string_view>
 
 namespace qvsum::bench {
 
@@ -48,6 +49,18 @@ bool readSampleLog(benchmark::State& state, std::size_t chunk, Read&& read) {
   os.close(static_cast<int>(fd));
   return true;
 }
+
+// The start half of a taker for LineReader::forEachSpan: keeps the stretch
+// for finish(), which the benchmark's own taker adds.
+struct StretchInHand {
+  std::string_view stretch;
+  bool fileEnds = false;
+  bool start(std::string_view bytes, bool ends) {
+    stretch = bytes;
+    fileEnds = ends;
+    return true;
+  }
+};
 
 void writeWholeFile(const std::string& path, const std::string& bytes);
 std::string readWholeFile(const std::string& path);

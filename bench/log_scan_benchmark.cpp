@@ -11,19 +11,14 @@
 
 namespace {
 
-class ScannedPieces {
+class ScannedPieces : public qvsum::bench::StretchInHand {
  public:
   std::uint64_t bytes = 0;
   std::uint64_t entries = 0;
 
-  bool start(std::string_view stretch, bool fileEnds) {
-    stretch_ = stretch;
-    fileEnds_ = fileEnds;
-    return true;
-  }
   std::size_t finish() {
-    piece_.reserve(stretch_.size());
-    piece_.scan(stretch_.data(), stretch_.size(), fileEnds_);
+    piece_.reserve(stretch.size());
+    piece_.scan(stretch.data(), stretch.size(), fileEnds);
     entries += piece_.toss().count() + piece_.scanned().count();
     bytes += piece_.taken();
     return piece_.end() == qvsum::PieceEnd::Lines ? piece_.taken() : qvsum::LineReader::kFileEnded;
@@ -31,8 +26,6 @@ class ScannedPieces {
 
  private:
   qvsum::LogPiece piece_;
-  std::string_view stretch_;
-  bool fileEnds_ = false;
 };
 
 void BM_ScanLog(benchmark::State& state) {

@@ -33,20 +33,15 @@ BENCHMARK(BM_ReadLines)->Arg(128 * 1024)->Arg(1 << 20)->Unit(benchmark::kMillise
 
 // The same lines a stretch at a time, each stretch listed in one piece, as
 // one thread of the log pass takes them (with the reads made ahead).
-class ListedLines {
+class ListedLines : public qvsum::bench::StretchInHand {
  public:
   std::uint64_t bytes = 0;
   std::uint64_t lines = 0;
 
-  bool start(std::string_view stretch, bool fileEnds) {
-    stretch_ = stretch;
-    fileEnds_ = fileEnds;
-    return true;
-  }
   std::size_t finish() {
-    marks_.resize(qvsum::line_stops::marksFor(stretch_.size()));
+    marks_.resize(qvsum::line_stops::marksFor(stretch.size()));
     qvsum::PieceLines taken = qvsum::forEachPieceLine<qvsum::NoMarks>(
-        stretch_.data(), stretch_.size(), fileEnds_, qvsum::LineReader::kMaxLineLength, stops_, marks_.data(),
+        stretch.data(), stretch.size(), fileEnds, qvsum::LineReader::kMaxLineLength, stops_, marks_.data(),
         [this](std::string_view line, qvsum::LineMarks) {
           benchmark::DoNotOptimize(line.data());
           bytes += line.size() + 2;
@@ -56,8 +51,6 @@ class ListedLines {
   }
 
  private:
-  std::string_view stretch_;
-  bool fileEnds_ = false;
   std::uint32_t stops_[qvsum::line_stops::kBatch + qvsum::line_stops::kBlock];
   std::vector<qvsum::BlockMarks> marks_;
 };

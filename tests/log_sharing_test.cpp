@@ -15,6 +15,7 @@
 #include "logpass/log_pass.h"
 #include "platform/posix_os.h"
 #include "support/faulty_os.h"
+#include "support/forwarding_os.h"
 #include "support/generated_log.h"
 #include "support/temp_dir.h"
 #include "textio/fatal_error.h"
@@ -41,9 +42,9 @@ class ShownCount final : public LineProgress {
 
 // Notes each read, and each write and close with the count shown when it
 // came, with the file it is on and its result.
-class CallNotes final : public Os {
+class CallNotes final : public testing::ForwardingOs {
  public:
-  CallNotes(Os& next, const ShownCount& progress) : next_(next), progress_(progress) {}
+  CallNotes(Os& next, const ShownCount& progress) : ForwardingOs(next), progress_(progress) {}
   std::vector<std::string> reads;
   std::vector<std::string> notes;
 
@@ -62,26 +63,16 @@ class CallNotes final : public Os {
     note("write", fd, result);
     return result;
   }
-  std::int64_t seek(int fd, std::uint64_t offset) override { return next_.seek(fd, offset); }
-  int truncate(int fd, std::uint64_t length) override { return next_.truncate(fd, length); }
   int close(int fd) override {
     note("close", fd, 0);
     return next_.close(fd);
   }
-  int unlink(const std::string& path) override { return next_.unlink(path); }
-  int fileStatus(int fd, FileStatus& status) override { return next_.fileStatus(fd, status); }
-  int pathStatus(const std::string& path, FileStatus& status) override { return next_.pathStatus(path, status); }
-  int listDirectory(const std::string& path, std::vector<std::string>& names) override {
-    return next_.listDirectory(path, names);
-  }
-  int lockExclusive(int fd, bool wait) override { return next_.lockExclusive(fd, wait); }
 
  private:
   void note(const char* call, int fd, std::int64_t result) {
     notes.push_back(std::string(call) + " " + names_[fd] + " " + std::to_string(result) + " at line " +
                     std::to_string(progress_.shown));
   }
-  Os& next_;
   const ShownCount& progress_;
   std::map<int, std::string> names_;
 };

@@ -18,6 +18,7 @@
 #include "support/acting_clock.h"
 #include "support/fake_platform.h"
 #include "support/faulty_os.h"
+#include "support/forwarding_os.h"
 #include "support/screen_rows.h"
 #include "support/temp_dir.h"
 #include "support/terminal_screen.h"
@@ -40,39 +41,26 @@ using testing::writeFile;
 
 // Forwards to the real file services, runs a test's action before each
 // call, and keeps track of the descriptors left open.
-class ObservedOs final : public Os {
+class ObservedOs final : public testing::ForwardingOs {
  public:
+  ObservedOs() : ForwardingOs(real_) {}
   std::function<void(OsCall, const std::string& path)> before = [](OsCall, const std::string&) {};
   std::set<int> openDescriptors;
 
   std::int64_t open(const std::string& path, OpenAccess access, bool create) override {
     before(OsCall::Open, path);
-    std::int64_t fd = real_.open(path, access, create);
+    std::int64_t fd = next_.open(path, access, create);
     if (fd >= 0) openDescriptors.insert(static_cast<int>(fd));
     return fd;
   }
   std::int64_t read(int fd, void* buffer, std::size_t size) override {
     before(OsCall::Read, "");
-    return real_.read(fd, buffer, size);
+    return next_.read(fd, buffer, size);
   }
-  std::int64_t write(int fd, const void* buffer, std::size_t size) override {
-    return real_.write(fd, buffer, size);
-  }
-  std::int64_t seek(int fd, std::uint64_t offset) override { return real_.seek(fd, offset); }
-  int truncate(int fd, std::uint64_t length) override { return real_.truncate(fd, length); }
   int close(int fd) override {
     openDescriptors.erase(fd);
-    return real_.close(fd);
+    return next_.close(fd);
   }
-  int unlink(const std::string& path) override { return real_.unlink(path); }
-  int fileStatus(int fd, FileStatus& status) override { return real_.fileStatus(fd, status); }
-  int pathStatus(const std::string& path, FileStatus& status) override {
-    return real_.pathStatus(path, status);
-  }
-  int listDirectory(const std::string& path, std::vector<std::string>& names) override {
-    return real_.listDirectory(path, names);
-  }
-  int lockExclusive(int fd, bool wait) override { return real_.lockExclusive(fd, wait); }
 
  private:
   PosixOs real_;

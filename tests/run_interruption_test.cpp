@@ -13,6 +13,7 @@
 
 #include "run/run.h"
 #include "support/fake_platform.h"
+#include "support/forwarding_os.h"
 #include "support/folder_files.h"
 #include "support/generated_log.h"
 #include "support/report_blocks.h"
@@ -144,13 +145,13 @@ TEST(RunInterruptionAtTheEnd, LastPauseCompletesTheRunAndKeepsTheRequest) {
 // The real file services, recording an end request at the first write to
 // the n-th file of a name opened for writing: a request that comes while a
 // phase works on its files rather than in a pause.
-class RequestingOs final : public Os {
+class RequestingOs final : public testing::ForwardingOs {
  public:
   RequestingOs(Os& real, EndRequests& requests, std::string name, int nthOpen)
-      : real_(real), requests_(requests), name_(std::move(name)), nthOpen_(nthOpen) {}
+      : ForwardingOs(real), requests_(requests), name_(std::move(name)), nthOpen_(nthOpen) {}
 
   std::int64_t open(const std::string& path, OpenAccess access, bool create) override {
-    std::int64_t fd = real_.open(path, access, create);
+    std::int64_t fd = next_.open(path, access, create);
     bool named = path == name_ || path.ends_with("/" + name_);
     if (fd >= 0 && named && access != OpenAccess::ReadOnly && ++opens_ == nthOpen_) armed_ = static_cast<int>(fd);
     return fd;
@@ -160,22 +161,10 @@ class RequestingOs final : public Os {
       requests_.record(SIGINT);
       armed_ = -1;
     }
-    return real_.write(fd, buffer, size);
+    return next_.write(fd, buffer, size);
   }
-  std::int64_t read(int fd, void* buffer, std::size_t size) override { return real_.read(fd, buffer, size); }
-  std::int64_t seek(int fd, std::uint64_t offset) override { return real_.seek(fd, offset); }
-  int truncate(int fd, std::uint64_t length) override { return real_.truncate(fd, length); }
-  int close(int fd) override { return real_.close(fd); }
-  int unlink(const std::string& path) override { return real_.unlink(path); }
-  int fileStatus(int fd, FileStatus& status) override { return real_.fileStatus(fd, status); }
-  int pathStatus(const std::string& path, FileStatus& status) override { return real_.pathStatus(path, status); }
-  int listDirectory(const std::string& path, std::vector<std::string>& names) override {
-    return real_.listDirectory(path, names);
-  }
-  int lockExclusive(int fd, bool wait) override { return real_.lockExclusive(fd, wait); }
 
  private:
-  Os& real_;
   EndRequests& requests_;
   std::string name_;
   int nthOpen_;

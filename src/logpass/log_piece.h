@@ -45,7 +45,6 @@ class alignas(64) LogPiece {
     std::unique_ptr<char[]> bytes_;
     std::unique_ptr<std::uint32_t[]> ends_;
     std::unique_ptr<std::uint32_t[]> lines_;
-    std::size_t capacity_ = 0;  // the bytes of the largest piece reserved for
     std::size_t size_ = 0;
     std::size_t count_ = 0;
   };

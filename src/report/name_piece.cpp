@@ -6,7 +6,6 @@
 
 #include "report/name_hash.h"
 #include "textio/block_search.h"
-#include "textio/line_reader.h"
 
 namespace qvsum {
 
@@ -23,8 +22,7 @@ NamePiece::NamePiece()
       slots_(new std::uint16_t[kSlots]()),
       stops_(new std::uint32_t[line_stops::kBatch + line_stops::kBlock]) {}
 
-bool NamePiece::countName(std::string_view name) {
-  std::uint64_t hash = hashName(name);  // again, when not known: rare
+bool NamePiece::countName(std::string_view name, std::uint64_t hash) {
   std::size_t mask = kSlots - 1;
   for (std::size_t slot = static_cast<std::size_t>(hash) & mask;; slot = (slot + 1) & mask) {
     std::uint16_t held = slots_[slot];
@@ -42,7 +40,6 @@ bool NamePiece::countName(std::string_view name) {
   }
 }
 
-const std::size_t NamePiece::kLongestLine = LineReader::kMaxLineLength;
 
 void NamePiece::reserve(std::size_t size, std::size_t known) {
   if (line_stops::marksFor(size) > markCapacity_) {
@@ -65,14 +62,15 @@ void NamePiece::count(ListKind kind, const char* bytes, std::size_t size, bool f
   ending_ = eachName(kind, bytes, size, fileEnds, [&](std::string_view name) {
     ++lines_;
     if (!counted_) return;
+    std::uint64_t hash = hashName(name);
     if (knownCount_ > 0) {
-      std::size_t position = known->find(name, hashName(name));
+      std::size_t position = known->find(name, hash);
       if (position < knownCount_) {
         ++knownLines_[position];
         return;
       }
     }
-    if (!countName(name)) counted_ = false;
+    if (!countName(name, hash)) counted_ = false;
   });
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "report/list_kind.h"
+#include "textio/line_reader.h"
 #include "textio/piece_lines.h"
 
 namespace qvsum {
@@ -59,10 +60,10 @@ class NamePiece {
   template <class Visit>
   PieceLines eachName(ListKind kind, const char* bytes, std::size_t size, bool fileEnds, Visit&& visit) {
     if (kind == ListKind::Scan) {
-      return forEachPieceLine<DotMarks>(bytes, size, fileEnds, kLongestLine, stops_.get(), marks_.get(),
+      return forEachPieceLine<DotMarks>(bytes, size, fileEnds, LineReader::kMaxLineLength, stops_.get(), marks_.get(),
                                         [&](std::string_view line, LineMarks dots) { visit(scanAreaName(line, dots)); });
     }
-    return forEachPieceLine<NoMarks>(bytes, size, fileEnds, kLongestLine, stops_.get(), marks_.get(),
+    return forEachPieceLine<NoMarks>(bytes, size, fileEnds, LineReader::kMaxLineLength, stops_.get(), marks_.get(),
                                      [&](std::string_view line, LineMarks) { visit(line); });
   }
 
@@ -79,8 +80,7 @@ class NamePiece {
 
  private:
   static constexpr std::size_t kSlots = 2 * kMostNames;  // a power of two
-  static const std::size_t kLongestLine;
-  bool countName(std::string_view name);
+  bool countName(std::string_view name, std::uint64_t hash);
 
   std::unique_ptr<Name[]> names_;
   std::unique_ptr<std::uint16_t[]> slots_;  // position in names_ + 1; 0: free

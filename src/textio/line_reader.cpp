@@ -17,10 +17,9 @@ LineReader::LineReader(Os& os, std::size_t chunk)
       buffer_(new char[capacity_]),
       stops_(new std::uint32_t[kStopBatch + kBlock]) {
   if (capacity_ > UINT32_MAX) throw std::bad_alloc();  // stop positions are kept in 32 bits
-  if (readsAhead()) {
-    ahead_.reset(new char[capacity_]);
-    aheadCapacity_ = capacity_;
-  }
+  // Reads made ahead are worth it for large reads only; they leave room
+  // for any line left over.
+  if (chunk_ > kMaxLineLength) ahead_.reset(new char[capacity_]);
 }
 
 void LineReader::fatalLineTooLong(Location location) { fatalError(error::kLineTooLong, location); }
@@ -37,6 +36,7 @@ bool LineReader::fill(Location location) {
     std::size_t bigger = std::max(2 * capacity_, end_ + chunk_);
     char* grown = new (std::nothrow) char[bigger];
     if (grown == nullptr) fatalError(error::kOutOfMemory, location);
+    ahead_.reset();  // no longer as large: reads are not made ahead from here on
     std::memcpy(grown, buffer_.get(), end_);
     buffer_.reset(grown);
     capacity_ = bigger;
@@ -61,13 +61,12 @@ LineReader::ReadAhead LineReader::readAhead(std::string_view bytes, Location atE
   while (lineStart > 0 && bytes[lineStart - 1] != kCarriageReturn && bytes.size() - lineStart <= kMaxLineLength) {
     --lineStart;
   }
-  if (lineStart > 0 && bytes[lineStart - 1] != kCarriageReturn) return {};  // too long: refused before any read
-  if (lineStart > 0 && lineStart < bytes.size() && bytes[lineStart] == kLineFeed) ++lineStart;
+  bool afterCarriageReturn = lineStart > 0 && bytes[lineStart - 1] == kCarriageReturn;
+  if (afterCarriageReturn && lineStart < bytes.size() && bytes[lineStart] == kLineFeed) ++lineStart;
   ReadAhead ahead;
   ahead.unfinished = bytes.size() - lineStart;
-  if (ahead.unfinished > kMaxLineLength) return {};
+  if (ahead.unfinished > kMaxLineLength) return {};  // too long: refused before any read
   ahead.lineFeedPending = ahead.unfinished == 0 && bytes.back() == kCarriageReturn;
-  if (aheadCapacity_ != capacity_) return {};  // the buffer grew for a long line
   std::memcpy(ahead_.get(), bytes.data() + lineStart, ahead.unfinished);
   ahead.made = true;
   ahead.location = ahead.unfinished == 0 ? atEndLocation : readLocation;

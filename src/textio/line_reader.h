@@ -127,8 +127,7 @@ class LineReader {
     std::int64_t count = 0;      // what the read gave
     Location location{};
   };
-  // Worth it for large reads only; they leave room for any line left over.
-  bool readsAhead() const { return chunk_ > kMaxLineLength; }
+  bool readsAhead() const { return ahead_ != nullptr; }
   ReadAhead readAhead(std::string_view bytes, Location atEndLocation, Location readLocation);
   void useReadAhead(const ReadAhead& ahead);
 
@@ -161,8 +160,7 @@ class LineReader {
   std::unique_ptr<std::uint32_t[]> stops_;
   std::size_t listed_ = 0;
   std::size_t nextStop_ = 0;
-  std::unique_ptr<char[]> ahead_;  // the second buffer of forEachSpan, as large as buffer_
-  std::size_t aheadCapacity_ = 0;
+  std::unique_ptr<char[]> ahead_;  // the second buffer of forEachSpan, as large as buffer_, if any
 };
 
 }  // namespace qvsum

@@ -1,0 +1,36 @@
+// An Os that hands every call on to another: tests derive from it and
+// override only the calls they watch or change.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/os.h"
+
+namespace qvsum::testing {
+
+class ForwardingOs : public Os {
+ public:
+  explicit ForwardingOs(Os& next) : next_(next) {}
+
+  std::int64_t open(const std::string& path, OpenAccess access, bool create) override {
+    return next_.open(path, access, create);
+  }
+  std::int64_t read(int fd, void* buffer, std::size_t size) override { return next_.read(fd, buffer, size); }
+  std::int64_t write(int fd, const void* buffer, std::size_t size) override { return next_.write(fd, buffer, size); }
+  std::int64_t seek(int fd, std::uint64_t offset) override { return next_.seek(fd, offset); }
+  int truncate(int fd, std::uint64_t length) override { return next_.truncate(fd, length); }
+  int close(int fd) override { return next_.close(fd); }
+  int unlink(const std::string& path) override { return next_.unlink(path); }
+  int fileStatus(int fd, FileStatus& status) override { return next_.fileStatus(fd, status); }
+  int pathStatus(const std::string& path, FileStatus& status) override { return next_.pathStatus(path, status); }
+  int listDirectory(const std::string& path, std::vector<std::string>& names) override {
+    return next_.listDirectory(path, names);
+  }
+  int lockExclusive(int fd, bool wait) override { return next_.lockExclusive(fd, wait); }
+
+ protected:
+  Os& next_;
+};
+
+}  // namespace qvsum::testing
