@@ -3,12 +3,14 @@
 // appended to qvsum.rpt in the current folder), but the pauses take no time
 // and nothing is shown. Not a replacement for qvsum, which keeps its pauses.
 //   usage: qvsum_bench_run [log name]
+#include <memory>
 #include <string>
 
 #include "headless_terminal.h"
 #include "instant_clock.h"
 #include "platform/end_requests.h"
 #include "platform/posix_os.h"
+#include "platform/posix_parallel_map.h"
 #include "platform/start_facts.h"
 #include "run/log_name.h"
 #include "run/run.h"
@@ -22,7 +24,8 @@ int main(int argc, char** argv) {
   bench::HeadlessTerminal terminal;
   bench::InstantClock clock;
   PosixStartFacts startFacts;
-  Platform platform{os, terminal, clock, endRequests, startFacts};
+  std::unique_ptr<ParallelMap> parallelMap = makeParallelMap(kMostThreads);
+  Platform platform{os, terminal, clock, endRequests, startFacts, *parallelMap};
   RunOutcome outcome = run(commandTail, platform);
   return exitStatusFor(outcome);
 }

@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/parallel_map.h"
 #include "platform/posix_os.h"
+#include "platform/posix_parallel_map.h"
 #include "support/faulty_os.h"
 #include "support/temp_dir.h"
 #include "textio/error_numbers.h"
 #include "textio/fatal_error.h"
-#include "textio/line_reader.h"
+#include "textio/line_source.h"
 
 namespace qvsum {
 namespace {
@@ -36,7 +38,7 @@ class AreaListTest : public ::testing::Test {
  protected:
   // Loads `kind` with `count`, sorts and writes; the sorted file's bytes.
   std::string sortedFile(ListKind kind, std::uint64_t count) {
-    AreaList list(files);
+    AreaList list(files, *map);
     EXPECT_TRUE(list.load(kind, count));
     list.sort();
     list.writeSorted();
@@ -49,11 +51,12 @@ class AreaListTest : public ::testing::Test {
   PosixOs posix;
   FaultyOs os{posix};
   FileTable files{os};
+  std::unique_ptr<ParallelMap> map = std::make_unique<SerialMap>();
 };
 
 TEST_F(AreaListTest, EmptyListFileIsDeletedAndTheKindDropped) {
   writeFile("qv.log", "");
-  AreaList list(files);
+  AreaList list(files, *map);
   EXPECT_FALSE(list.load(ListKind::Toss, 0));
   EXPECT_FALSE(fileExists("qv.log"));
   EXPECT_FALSE(fileExists("qv.tmp"));
@@ -61,7 +64,7 @@ TEST_F(AreaListTest, EmptyListFileIsDeletedAndTheKindDropped) {
 }
 
 TEST_F(AreaListTest, MissingListFileIsMadeByMeasuringAndDeletedAgain) {
-  AreaList list(files);
+  AreaList list(files, *map);
   EXPECT_FALSE(list.load(ListKind::Scan, 0));
   EXPECT_FALSE(fileExists("qvs.log"));
   const std::vector<OsCall>& calls = os.history();
@@ -76,7 +79,7 @@ TEST_F(AreaListTest, ReadsExactlyCountLines) {
 
 TEST_F(AreaListTest, FewerLinesThanTheCountEndTheRunWithError62) {
   writeFile("qv.log", asFile({"ONE", "TWO"}));
-  AreaList list(files);
+  AreaList list(files, *map);
   try {
     list.load(ListKind::Toss, 3);
     FAIL() << "a missing line was not noticed";
@@ -137,18 +140,17 @@ TEST_F(AreaListTest, MergedAndUnmergedListsWriteTheSameSortedFile) {
   expectSortedLikeReference(ListKind::Scan, entries, names);
 }
 
-}  // namespace
-}  // namespace qvsum
 
-namespace qvsum {
-namespace {
+// A list read in batches, on one thread or counted side by side on
+// several, still takes exactly `count` lines, wherever the count falls, and
+// never looks at a line after them.
+class AreaListThreadsTest : public AreaListTest, public ::testing::WithParamInterface<std::size_t> {};
 
-// A list read in pieces side by side still takes exactly `count` lines,
-// wherever the count falls, and never looks at a line after them.
-TEST_F(AreaListTest, LargeListsTakeExactlyCountLinesWhereverTheCountFalls) {
+TEST_P(AreaListThreadsTest, LargeListsTakeExactlyCountLinesWhereverTheCountFalls) {
+  if (GetParam() > 1) map = std::make_unique<PosixParallelMap>(GetParam());
   std::vector<std::string> entries;
   for (int i = 0; i < 40'000; ++i) entries.push_back("AREA" + std::to_string((i * 13) % 97) + (i % 3 ? ".MSG" : ""));
-  std::string tooLong(LineReader::kMaxLineLength + 1, 'X');
+  std::string tooLong(kMaxLineLength + 1, 'X');
   for (std::uint64_t count : {1, 999, 20'000, 39'999, 40'000}) {
     SCOPED_TRACE(count);
     writeFile("qv.log", asFile(entries) + tooLong + "\r\nNOT READ\r\n");
@@ -158,7 +160,7 @@ TEST_F(AreaListTest, LargeListsTakeExactlyCountLinesWhereverTheCountFalls) {
   }
   for (auto [count, expected] : {std::pair<std::uint64_t, int>{40'001, error::kLineTooLong},
                                  std::pair<std::uint64_t, int>{40'000 + 2, error::kLineTooLong}}) {
-    AreaList list(files);
+    AreaList list(files, *map);
     try {
       list.load(ListKind::Toss, count);
       ADD_FAILURE() << "the line too long was taken";
@@ -169,7 +171,7 @@ TEST_F(AreaListTest, LargeListsTakeExactlyCountLinesWhereverTheCountFalls) {
     files.closeAllQuietly();
   }
   writeFile("qvs.log", asFile(entries) + "\x1A" + asFile(entries));  // a 0x1A ends the file
-  AreaList list(files);
+  AreaList list(files, *map);
   try {
     list.load(ListKind::Scan, entries.size() + 1);
     ADD_FAILURE() << "lines after the 0x1A were taken";
@@ -178,6 +180,8 @@ TEST_F(AreaListTest, LargeListsTakeExactlyCountLinesWhereverTheCountFalls) {
   }
   files.closeAllQuietly();
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, AreaListThreadsTest, ::testing::Values(1, 4));
 
 }  // namespace
 }  // namespace qvsum

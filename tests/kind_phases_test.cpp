@@ -69,7 +69,7 @@ class KindPhasesTest : public ::testing::Test {
   ScopedWorkingDirectory inFolder{folder.path()};
   TestPlatform test;
   EndRequestingClock clock{test.clock, test.endRequests};
-  Platform platform{test.os, test.terminal, clock, test.endRequests, test.startFacts};
+  Platform platform{test.os, test.terminal, clock, test.endRequests, test.startFacts, test.parallelMap};
   std::optional<qvsum::Run> run_;
 };
 

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,30 +83,28 @@ void expectEntries(const LineCase& example, const LineEntries& entries) {
 TEST(LineClassifierTest, EachLineGivesItsEntries) {
   for (const LineCase& example : kCases) {
     SCOPED_TRACE(example.what);
-    expectEntries(example, classifyLine(example.line));
+    expectEntries(example, classifyLine(withoutLeadingBlanks(example.line)));
   }
 }
 
-// The marks a line reader gives with MarkerStarts.
-LineMarks exactMarks(std::string_view line) {
-  if (line.size() >= 64) return {~std::uint64_t{0}, ~std::uint64_t{0}};
-  LineMarks marks;
-  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-    if (line.substr(i, 2) == "Pr") marks.first |= std::uint64_t{1} << i;
-    if (line.substr(i, 2) == "Sc") marks.second |= std::uint64_t{1} << i;
-  }
-  return marks;
-}
-
-TEST(LineClassifierTest, MarkedLinesGiveTheSameEntriesWhateverTheMarksMayAdd) {
-  for (const LineCase& example : kCases) {
-    SCOPED_TRACE(example.what);
-    LineMarks exact = exactMarks(example.line);
-    expectEntries(example, classifyMarkedLine(example.line, exact));
-    // Marks where no pair starts are only a hint, never a fault.
-    expectEntries(example, classifyMarkedLine(example.line, {exact.first | 0x8000, exact.second}));
-    expectEntries(example, classifyMarkedLine(example.line, {exact.first, exact.second | 0x4}));
-    expectEntries(example, classifyMarkedLine(example.line, {~std::uint64_t{0}, ~std::uint64_t{0}}));
+// The markers are looked for in windows of the line: each must be found
+// wherever it starts, among near misses, whatever the line's length.
+TEST(LineClassifierTest, FindsTheMarkersAtEveryPositionOfLongAndShortLines) {
+  const std::string misses = "Pr Sc Processing Message i Scanning";  // no whole marker
+  for (std::size_t before = 0; before < 70; ++before) {
+    std::string filler = std::string(before, 'x');
+    for (std::size_t i = 0; i < before && i < misses.size(); ++i) filler[i] = misses[i];
+    SCOPED_TRACE(before);
+    LineEntries toss = classifyLine(filler + "Processing Message in" + std::string(before % 5, 'y'));
+    EXPECT_TRUE(toss.hasToss);
+    EXPECT_FALSE(toss.hasScan);
+    LineEntries scan = classifyLine(filler + kScan + "AREA");
+    EXPECT_FALSE(scan.hasToss);
+    EXPECT_TRUE(scan.hasScan);
+    LineEntries base = classifyLine(filler + kScan + "AREA " + std::string(before % 7, 'z') + "Scanning Message Base");
+    EXPECT_FALSE(base.hasScan);
+    EXPECT_FALSE(classifyLine(filler).hasToss);
+    EXPECT_FALSE(classifyLine(filler).hasScan);
   }
 }
 

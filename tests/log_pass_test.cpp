@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/parallel_map.h"
 #include "platform/posix_os.h"
+#include "platform/posix_parallel_map.h"
 #include "run/run.h"
 #include "support/allocation_counter.h"
 #include "support/fake_platform.h"
@@ -48,6 +50,7 @@ class LogPassTest : public ::testing::Test {
   ScopedWorkingDirectory inFolder{folder.path()};
   PosixOs os;
   FileTable files{os};
+  SerialMap map;
 };
 
 TEST_F(LogPassTest, WritesEachEntryAsOneCrLfLineAndCountsThem) {
@@ -61,7 +64,7 @@ TEST_F(LogPassTest, WritesEachEntryAsOneCrLfLineAndCountsThem) {
             "Processing Message in A\nB\r\n"                    // a lone LF is data
             "Scanning LAST.MSG");                               // no terminator at the end
   RecordedProgress progress;
-  LogCounts counts = LogPass::run(files, "tosser.log", progress);
+  LogCounts counts = LogPass::run(files, "tosser.log", progress, map);
   EXPECT_EQ(counts.tossCount, 4u);
   EXPECT_EQ(counts.scanCount, 3u);
   EXPECT_EQ(readFile("qv.log"), "GENERAL\r\nScanning NETMAIL.MSG\r\n\r\nA\nB\r\n");
@@ -75,7 +78,7 @@ TEST_F(LogPassTest, WritesEachEntryAsOneCrLfLineAndCountsThem) {
 TEST_F(LogPassTest, StopsAtCtrlZ) {
   writeFile("tosser.log", "Processing Message in ONE\r\n\x1AProcessing Message in TWO\r\n");
   RecordedProgress progress;
-  LogCounts counts = LogPass::run(files, "tosser.log", progress);
+  LogCounts counts = LogPass::run(files, "tosser.log", progress, map);
   EXPECT_EQ(counts.tossCount, 1u);
   EXPECT_EQ(readFile("qv.log"), "ONE\r\n");
   EXPECT_EQ(progress.counts, (std::vector<std::uint64_t>{1}));
@@ -86,7 +89,7 @@ TEST_F(LogPassTest, EmptyLogEmptiesBothListsAndNeverCallsProgress) {
   writeFile("qv.log", "left from an earlier run\r\n");
   writeFile("qvs.log", "also left\r\n");
   RecordedProgress progress;
-  LogCounts counts = LogPass::run(files, "tosser.log", progress);
+  LogCounts counts = LogPass::run(files, "tosser.log", progress, map);
   EXPECT_EQ(counts.tossCount, 0u);
   EXPECT_EQ(counts.scanCount, 0u);
   EXPECT_TRUE(progress.counts.empty());
@@ -100,7 +103,7 @@ TEST_F(LogPassTest, MissingLogTouchesNeitherList) {
   writeFile("qv.log", "kept\r\n");
   RecordedProgress progress;
   try {
-    LogPass::run(files, "missing.log", progress);
+    LogPass::run(files, "missing.log", progress, map);
     FAIL() << "the pass went on without a log";
   } catch (const FatalError& failure) {
     EXPECT_EQ(failure.errorNumber, error::kFileNotFound);
@@ -133,7 +136,7 @@ TEST_F(LogPassTest, LogThatIsAnIntermediateFileIsRefusedAndKept) {
     }
     RecordedProgress progress;
     try {
-      LogPass::run(files, setup.logName, progress);
+      LogPass::run(files, setup.logName, progress, map);
       ADD_FAILURE() << "the pass read its own intermediate file";
     } catch (const FatalError& failure) {
       EXPECT_EQ(failure.errorNumber, error::kFileAlreadyOpen);
@@ -147,12 +150,13 @@ TEST_F(LogPassTest, LogThatIsAnIntermediateFileIsRefusedAndKept) {
 
 // A log of many lines costs the pass no more allocations than a short one:
 // the line, the entries and the progress call are all views and counters,
-// and the pieces a read is shared out in keep their room from read to read.
+// and the batches the log is read in keep their room from read to read.
 TEST_F(LogPassTest, AllocatesNothingPerLine) {
   TextFileOptions smallReads;
-  smallReads.spanReadChunk = 64 * 1024;
+  smallReads.logReadSize = 16 * 1024;
   FileTable files(os, smallReads);
-  auto allocationsFor = [&files](int lines) {
+  PosixParallelMap map(4);
+  auto allocationsFor = [&files, &map](int lines) {
     std::string log;
     for (int i = 0; i < lines; ++i) {
       log += "  Processing Message in AREA" + std::to_string(i % 97) + "\r\n";
@@ -162,7 +166,7 @@ TEST_F(LogPassTest, AllocatesNothingPerLine) {
     writeFile("tosser.log", log);
     CountingProgress progress;
     std::uint64_t before = testing::allocationCount();
-    LogCounts counts = LogPass::run(files, "tosser.log", progress, LogPassSharing{4, 4096});
+    LogCounts counts = LogPass::run(files, "tosser.log", progress, map);
     std::uint64_t used = testing::allocationCount() - before;
     EXPECT_EQ(counts.tossCount, static_cast<std::uint64_t>(lines));
     EXPECT_EQ(counts.scanCount, static_cast<std::uint64_t>(lines));

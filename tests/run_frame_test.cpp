@@ -166,7 +166,7 @@ TEST_F(RunFrameTest, EndRequestDuringAPauseEndsTheRunAtTheNextPrint) {
   writeFile("QUORVEX.LOG", logOf(3));
   ActingClock clock(test.clock);
   clock.atSleep(5, [&] { test.endRequests.record(SIGINT); });  // in the first pause
-  Platform platform{test.os, test.terminal, clock, test.endRequests, test.startFacts};
+  Platform platform{test.os, test.terminal, clock, test.endRequests, test.startFacts, test.parallelMap};
   qvsum::Run run(platform);
   RunOutcome outcome = run.execute("");
   const Console& shown = *run.console();
@@ -296,7 +296,7 @@ class HeldFolderTest : public RunFrameTest {
 
   int holder;
   ActingClock clock{test.clock};
-  Platform platform{test.os, test.terminal, clock, test.endRequests, test.startFacts};
+  Platform platform{test.os, test.terminal, clock, test.endRequests, test.startFacts, test.parallelMap};
 };
 
 TEST_F(HeldFolderTest, WaitsForTheFolderWithTheBannerShown) {

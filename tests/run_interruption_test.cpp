@@ -85,7 +85,7 @@ TEST_P(RunInterruption, StopsBeforeTheNextTextAndShowsTheCursor) {
   testing::writeFile("tosser.log", testing::generateLog(3, 30'000, "I").text());
   TestPlatform test;
   InterruptingClock clock(test.endRequests, moment.inLogPass, moment.atSleep);
-  Platform platform{test.os, test.terminal, clock, test.endRequests, test.startFacts};
+  Platform platform{test.os, test.terminal, clock, test.endRequests, test.startFacts, test.parallelMap};
 
   qvsum::Run run(platform);
   RunOutcome outcome = run.execute("tosser.log");
@@ -132,7 +132,7 @@ TEST(RunInterruptionAtTheEnd, LastPauseCompletesTheRunAndKeepsTheRequest) {
   testing::writeFile("tosser.log", testing::generateLog(3, 500, "I").text());
   TestPlatform test;
   InterruptingClock clock(test.endRequests, false, 117);
-  Platform platform{test.os, test.terminal, clock, test.endRequests, test.startFacts};
+  Platform platform{test.os, test.terminal, clock, test.endRequests, test.startFacts, test.parallelMap};
 
   qvsum::Run run(platform);
   EXPECT_EQ(run.execute("tosser.log").end, RunEnd::Completed);
@@ -196,7 +196,7 @@ TEST_P(RunInterruptionInFileWork, FinishesTheWorkAndEndsAtTheNextText) {
   testing::writeFile("tosser.log", log.text());
   TestPlatform test;
   RequestingOs os(test.posixOs, test.endRequests, work.file, work.nthOpen);
-  Platform platform{os, test.terminal, test.clock, test.endRequests, test.startFacts};
+  Platform platform{os, test.terminal, test.clock, test.endRequests, test.startFacts, test.parallelMap};
 
   qvsum::Run run(platform);
   RunOutcome outcome = run.execute("tosser.log");

@@ -69,7 +69,8 @@ TEST_F(TextFileTest, WritesLongerThanTheBufferKeepTheirOrder) {
   FileTable small(os, TextFileOptions{128 * 1024, 8});
   small.open(1, "out.txt", OpenMode::Write, kAt);
   std::string expected;
-  for (std::string_view item : {"abc", "defghijklmnop", "q", "rstuvwx", "yz0123456789"}) {
+  for (std::string_view item : {"abc", "defghijklmnop", "q", "", "rstuvwx", "yz0123456789", "0123456789abcdef",
+                                "0123456789abcdefg", "ab"}) {
     small.write(1, item, kAt);
     small.endLine(1, kAt);
     expected += std::string(item) + "\r\n";
@@ -77,25 +78,6 @@ TEST_F(TextFileTest, WritesLongerThanTheBufferKeepTheirOrder) {
   EXPECT_EQ(small.length(1, kAt), expected.size());  // the system's size includes it all
   small.close(1, kAt);
   EXPECT_EQ(readFile("out.txt"), expected);
-}
-
-TEST_F(TextFileTest, RepeatedLinesAreWhatAsManyWriteLinesWouldGive) {
-  for (std::size_t buffer : {8, 100, 64 * 1024}) {
-    for (std::uint64_t times : {0, 1, 7, 1000}) {
-      for (std::string_view text : {"", "AREA", "A-LONGER-AREA-NAME"}) {
-        SCOPED_TRACE(::testing::Message() << buffer << " " << times << " " << text);
-        FileTable table(os, TextFileOptions{128 * 1024, buffer});
-        TextFile& file = table.open(1, "out.txt", OpenMode::Write, kAt);
-        file.write("x", kAt);  // a line begun before
-        file.writeLines(text, times, kAt);
-        file.writeLine("end", kAt, kAt);
-        table.close(1, kAt);
-        std::string expected = "x";
-        for (std::uint64_t i = 0; i < times; ++i) expected += std::string(text) + "\r\n";
-        EXPECT_EQ(readFile("out.txt"), expected + "end\r\n");
-      }
-    }
-  }
 }
 
 TEST_F(TextFileTest, MeasureCreatesAMissingFileEmpty) {

@@ -1,9 +1,15 @@
 #include "logpass/log_pass.h"
 
-#include "logpass/log_stretches.h"
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "logpass/line_classifier.h"
+#include "textio/byte_words.h"
 #include "textio/error_numbers.h"
 #include "textio/fatal_error.h"
 #include "textio/file_names.h"
+#include "textio/line_source.h"
 
 namespace qvsum {
 namespace {
@@ -11,6 +17,69 @@ namespace {
 constexpr int kLogFile = 1;
 constexpr int kTossList = 2;
 constexpr int kScanList = 3;
+
+// One kind's entries of a batch of lines, each followed by its line end,
+// as they go to the kind's list file.
+class Entries {
+ public:
+  // An entry takes at most its line and two bytes: room for the entries of
+  // `lineBytes` bytes of lines of nine bytes or more (the shortest marker).
+  explicit Entries(std::size_t lineBytes)
+      : room_(lineBytes + lineBytes / 8 + 2), bytes_(new char[room_]) {}
+
+  void clear() { size_ = count_ = 0; }
+  void add(std::string_view entry) {
+    char* at = bytes_.get() + size_;
+    copyBytes(at, entry.data(), entry.size());
+    at[entry.size()] = '\r';
+    at[entry.size() + 1] = '\n';
+    size_ += entry.size() + 2;
+    ++count_;
+  }
+  std::string_view bytes() const { return {bytes_.get(), size_}; }
+  std::uint64_t count() const { return count_; }
+
+ private:
+  std::size_t room_;
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
+  std::uint64_t count_ = 0;
+};
+
+// A batch of log lines and what the pass finds in them.
+struct LogSlot {
+  explicit LogSlot(std::size_t readSize) : lines(readSize), toss(lines.capacity()), scan(lines.capacity()) {}
+
+  LineBatch lines;
+  std::uint64_t lineCount = 0;
+  Entries toss;
+  Entries scan;
+  bool longLine = false;  // the lines stop before one too long to be read
+};
+
+// Steps 3.2 to 3.6 of the pass for each line of a batch: count, leading
+// blanks, toss test, scan test, entries. On any thread.
+void findEntries(LogSlot& slot) noexcept {
+  slot.lineCount = 0;
+  slot.toss.clear();
+  slot.scan.clear();
+  LineCursor lines(slot.lines);
+  for (std::string_view line : lines) {
+    ++slot.lineCount;
+    LineEntries entries = classifyLine(withoutLeadingBlanks(line));
+    if (entries.hasToss) slot.toss.add(entries.tossEntry);
+    if (entries.hasScan) slot.scan.add(entries.scanEntry);
+  }
+  slot.longLine = lines.stoppedAtLongLine();
+}
+
+std::vector<LogSlot> makeSlots(std::size_t threads, std::size_t readSize) {
+  std::vector<LogSlot> slots;
+  std::size_t count = threads > 1 ? 2 * threads : 1;  // the next batches are read while the last are looked at
+  slots.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) slots.emplace_back(readSize);
+  return slots;
+}
 
 // Writing the lists would empty a log that is one of them under the pass,
 // and the phases would delete one that is a sorted file: the user's log
@@ -29,19 +98,51 @@ void refuseIntermediateLog(Os& os, std::string_view logName) {
 
 }  // namespace
 
-LogCounts LogPass::run(FileTable& files, std::string_view logName, LineProgress& progress, LogPassSharing sharing) {
-  // The log first: a log that cannot be opened leaves both lists untouched.
-  TextFile& log = files.open(kLogFile, logName, OpenMode::Read, Location::LogOpen, true);
+LogCounts LogPass::run(FileTable& files, std::string_view logName, LineProgress& progress, ParallelMap& map) {
+  // 1. The log first: a log that cannot be opened leaves both lists untouched.
+  TextFile& log = files.open(kLogFile, logName, OpenMode::Read, Location::LogOpen, LineEnds::AsFirstLineEnd);
   refuseIntermediateLog(files.os(), logName);
   TextFile& tossList = files.open(kTossList, kTossListFile, OpenMode::Write, Location::TossListOpen);
   TextFile& scanList = files.open(kScanList, kScanListFile, OpenMode::Write, Location::ScanListOpen);
 
-  LogStretches stretches(tossList, scanList, progress, sharing);
-  log.forEachSpan(stretches, Location::LogAtEnd, Location::LogReadLine);
+  // 2.
+  std::uint64_t lineCount = 0;
+  LogCounts counts;
+
+  // 3. Every line of the log, a batch at a time: the batches are looked at
+  // side by side, and their counts and entries go out in log order.
+  LineSource& lines = log.lines(Location::LogAtEnd);
+  std::vector<LogSlot> slots;
+  try {
+    slots = makeSlots(map.threads(), files.options().logReadSize);
+  } catch (const std::bad_alloc&) {
+    fatalError(error::kOutOfMemory, Location::LogReadLine);
+  }
+  map.run(
+      slots.size(),
+      [&](std::size_t slot) { return lines.fill(slots[slot].lines, Location::LogAtEnd, Location::LogReadLine); },
+      [&](std::size_t slot) noexcept { findEntries(slots[slot]); },
+      [&](std::size_t slot) {
+        const LogSlot& batch = slots[slot];
+        if (batch.lineCount > 0) {
+          lineCount += batch.lineCount;
+          progress.lineRead(lineCount);
+        }
+        // The entries of the batch, each with its line end, in one write.
+        tossList.write(batch.toss.bytes(), Location::TossEntryWrite);
+        scanList.write(batch.scan.bytes(), Location::ScanEntryWrite);
+        counts.tossCount += batch.toss.count();
+        counts.scanCount += batch.scan.count();
+        if (batch.longLine) fatalError(error::kLineTooLong, Location::LogReadLine);
+        return true;
+      });
+
+  // 4.
   files.close(kLogFile, Location::LogClose);
   files.close(kTossList, Location::TossListClose);
   files.close(kScanList, Location::ScanListClose);
-  return stretches.counts();
+  // 5.
+  return counts;
 }
 
 }  // namespace qvsum

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/parallel_map.h"
 #include "textio/file_table.h"
 
 namespace qvsum {
@@ -24,25 +25,19 @@ struct LogCounts {
 class LineProgress {
  public:
   virtual ~LineProgress() = default;
-  // With the count of lines read so far, before the last of them is looked
-  // at. The counts rise, but may skip: the lines between are looked at in a
-  // stretch, and nothing they give goes out before the next count is given.
+  // With the count of lines read so far, before what the last of them give
+  // goes out. The counts rise, but may skip: the lines since the count
+  // before are handled as one batch, whose entries go out after this call.
   virtual void lineRead(std::uint64_t lineCount) = 0;
-};
-
-// How the lines of each read are shared out between threads.
-struct LogPassSharing {
-  std::size_t threads = 0;  // at most; 0: as many as are worth having
-  std::size_t leastPiece = 16 * 1024;  // bytes; a read shorter than two is looked at whole
 };
 
 class LogPass {
  public:
   // A log that is one of the intermediate files (by any name or link) would
   // be emptied or deleted under the run: error 55, before either list file
-  // is touched.
-  static LogCounts run(FileTable& files, std::string_view logName, LineProgress& progress,
-                       LogPassSharing sharing = {});
+  // is touched. The lines are looked at on the map's threads; the files are
+  // the same whatever their number.
+  static LogCounts run(FileTable& files, std::string_view logName, LineProgress& progress, ParallelMap& map);
 };
 
 }  // namespace qvsum

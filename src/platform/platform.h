@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/end_requests.h"
 #include "platform/os.h"
+#include "platform/parallel_map.h"
 #include "platform/start_facts.h"
 #include "platform/terminal.h"
 
@@ -16,6 +17,7 @@ struct Platform {
   Clock& clock;
   EndRequests& endRequests;
   StartFacts& startFacts;
+  ParallelMap& parallelMap;
 };
 
 }  // namespace qvsum

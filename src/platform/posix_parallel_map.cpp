@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 
 namespace qvsum {
 namespace {
@@ -177,6 +178,14 @@ void PosixParallelMap::helpUntil(std::unique_lock<std::mutex>& lock, Ready ready
     callerSleeps_ = true;
     itemDone_.wait(lock);
     callerSleeps_ = false;
+  }
+}
+
+std::unique_ptr<ParallelMap> makeParallelMap(std::size_t most) {
+  try {
+    return std::make_unique<PosixParallelMap>(std::min(usableProcessors(), std::max<std::size_t>(most, 1)));
+  } catch (const std::bad_alloc&) {
+    return std::make_unique<SerialMap>();
   }
 }
 

@@ -2,9 +2,9 @@
 // at their first "."), sorted in unsigned byte order, written to the sorted
 // file. Only one list exists at a time.
 //
-// Logs repeat few area names millions of times, so equal names are stored
+// Logs repeat few area names millions of times, so equal names are held
 // once with their number of entries; the sorted file still gets one line
-// per entry. When most names turn out distinct, the list keeps one
+// per entry. When most names turn out distinct, the list holds one
 // reference per entry instead, so its memory stays within the names' own
 // bytes plus 16 bytes a name.
 #pragma once
@@ -13,17 +13,17 @@
 #include <string_view>
 #include <vector>
 
-#include "report/name_piece.h"
-
+#include "platform/parallel_map.h"
 #include "report/list_kind.h"
 #include "report/name_arena.h"
+#include "report/name_tally.h"
 #include "textio/file_table.h"
 
 namespace qvsum {
 
-class AreaList final : private KnownNames {
+class AreaList {
  public:
-  explicit AreaList(FileTable& files) : files_(files) {}
+  AreaList(FileTable& files, ParallelMap& map) : files_(files), map_(map) {}
 
   // False (and the list file deleted) when the list file is empty. Reads
   // exactly `count` lines; fewer in the file end the run with error 62.
@@ -36,41 +36,35 @@ class AreaList final : private KnownNames {
     NameArena::Ref ref;
     std::uint64_t entries;
   };
-
-  // An index entry: the name's hash tag in the upper half of `tagged`, its
-  // position in `distinct_` + 1 below (0: a free slot); its reference.
+  // Where a distinct name is found: the upper half of its hash, and its
+  // position in distinct_ + 1 (0: a free slot).
   struct IndexSlot {
-    std::uint64_t tagged = 0;
-    NameArena::Ref ref = 0;
+    std::uint32_t tag = 0;
+    std::uint32_t position = 0;
   };
-  static constexpr std::uint64_t kTagBits = 0xFFFFFFFF00000000ull;
+  struct ListSlot;
 
-  friend class ListStretches;  // reads the list file into it
+  // A batch's names, of at most `left` of its lines; gives how many lines
+  // it took.
+  std::uint64_t take(ListSlot& slot, std::uint64_t left);
   // `lines` entries of one name.
-  void addCounted(std::string_view name, std::uint64_t hash, std::uint64_t lines);
-  void addDistinct(std::string_view name, std::uint64_t hash, std::uint64_t lines);
-  // The first distinct names, by position; safe from several threads while
-  // no name is added.
-  static constexpr std::size_t kNotKnown = SIZE_MAX;
-  // A piece's lines of known names, whether the list still merges or not.
-  void addKnownLines(const NamePiece& piece);
-  std::size_t knownCount() const override;
-  std::size_t find(std::string_view name, std::uint64_t hash) const override;
+  void add(std::string_view name, std::uint64_t hash, std::uint64_t lines);
+  std::size_t find(std::string_view name, std::uint64_t hash) const;
   void placeInIndex(std::vector<IndexSlot>& index, std::uint64_t hash, std::size_t position) const;
   void growIndex();
   void keepEveryEntry();
 
   FileTable& files_;
+  ParallelMap& map_;
   ListKind kind_ = ListKind::Toss;
   std::uint64_t expected_ = 0;
   NameArena arena_;
-  // While names repeat: each distinct name once, found through `index_`.
+  // While names repeat: each distinct name once, found through index_.
   std::vector<Distinct> distinct_;
   std::vector<IndexSlot> index_;
   // Once they do not: a reference per entry.
   bool everyEntry_ = false;
   std::vector<NameArena::Ref> entries_;
-  std::vector<NameArena::Ref> knownRefs_;  // of the names once known by position
 };
 
 }  // namespace qvsum

@@ -23,16 +23,7 @@ inline std::uint64_t nameTail(std::string_view name) {
          std::uint64_t{static_cast<std::uint8_t>(bytes[size - 1])} << 16;
 }
 
-inline bool sameName(std::string_view left, std::string_view right) {
-  std::size_t size = left.size();
-  if (size != right.size()) return false;
-  if (size < 8) return nameTail(left) == nameTail(right);  // the whole name
-  if (size <= 16) {
-    return loadWord(left.data()) == loadWord(right.data()) &&
-           loadWord(left.data() + size - 8) == loadWord(right.data() + size - 8);
-  }
-  return left == right;
-}
+inline bool sameName(std::string_view left, std::string_view right) { return sameBytes(left, right); }
 
 inline std::uint64_t hashName(std::string_view name) {
   std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ name.size();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "textio/byte_words.h"
 #include "textio/format.h"
 #include "textio/program_identity.h"
 
@@ -50,16 +51,15 @@ void ReportWriter::writeBlock(ListKind kind) {
   std::int64_t total = 0;
   while (!sorted.atEnd(Location::CountingAtEnd)) {
     std::string_view line = sorted.readLine(Location::CountingReadLine);
-    if (line != previous) {
+    if (sameBytes(line, previous)) {
+      ++run;
+    } else {
       writeAreaLine(previous, run + adjust);
       if (scan) total += run + adjust;
-      run = 0;
+      run = 1;
       previous.assign(line);
     }
-    // A sorted file holds each name in one run: the rest of it is taken at once.
-    std::int64_t lines = 1 + static_cast<std::int64_t>(sorted.skipCopies(previous));
-    run += lines;
-    if (!scan) total += lines;
+    if (!scan) ++total;
   }
   writeAreaLine(previous, run + adjust);
   if (scan) total += run + adjust;

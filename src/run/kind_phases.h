@@ -8,6 +8,7 @@
 
 #include "logpass/log_pass.h"
 #include "platform/clock.h"
+#include "platform/parallel_map.h"
 #include "textio/file_table.h"
 #include "textio/locations.h"
 
@@ -18,6 +19,7 @@ struct PhaseActions {
   std::function<void(Location)> pause;
 };
 
-void runKindPhases(FileTable& files, Clock& clock, const PhaseActions& actions, LogCounts counts);
+void runKindPhases(FileTable& files, Clock& clock, ParallelMap& map, const PhaseActions& actions,
+                   LogCounts counts);
 
 }  // namespace qvsum

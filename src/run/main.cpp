@@ -1,11 +1,13 @@
 // qvsum: summarises a message tosser's log into the report file qvsum.rpt.
 #include <signal.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/clock.h"
 #include "platform/end_requests.h"
 #include "platform/posix_os.h"
+#include "platform/posix_parallel_map.h"
 #include "platform/start_facts.h"
 #include "platform/terminal.h"
 #include "run/log_name.h"
@@ -23,7 +25,8 @@ int main(int argc, char** argv) {
     PosixTerminal terminal;
     PosixClock clock;
     PosixStartFacts startFacts;
-    Platform platform{os, terminal, clock, endRequests, startFacts};
+    std::unique_ptr<ParallelMap> parallelMap = makeParallelMap(kMostThreads);
+    Platform platform{os, terminal, clock, endRequests, startFacts, *parallelMap};
     outcome = run(commandTail, platform);
   }
   int signalNumber = outcome.end == RunEnd::EndRequested ? outcome.signalNumber : 0;

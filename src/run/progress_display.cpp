@@ -28,10 +28,9 @@ void ProgressDisplay::lineRead(std::uint64_t lineCount) {
     }
     return;
   }
-  // The held-back count first, as it stood before this line (every line
-  // before it has been looked at, whether its count came or not); this one
-  // is due only once its print has passed the end-request check.
-  if (lineCount > latest_ + 1) latest_ = lineCount - 1;
+  // The held-back count first: what the lines given so far have left in
+  // the lists. This one is due only once its print has passed the
+  // end-request check.
   sync();
   show(lineCount, true);
 }

@@ -47,11 +47,11 @@ RunOutcome Run::execute(std::string_view commandTail) {
       std::string logName = logNameFrom(commandTail);
       banner();
       lockFolder();
-      LogCounts counts = LogPass::run(files_, logName, *progress_);
+      LogCounts counts = LogPass::run(files_, logName, *progress_, platform_.parallelMap);
       progress_->sync();
       PhaseActions actions{[this](std::string_view text) { showLine(text); },
                            [this](Location location) { pause(location); }};
-      runKindPhases(files_, platform_.clock, actions, counts);
+      runKindPhases(files_, platform_.clock, platform_.parallelMap, actions, counts);
       closing();
     } catch (const std::bad_alloc&) {
       fatalError(error::kOutOfMemory, Location::RunOutOfMemory);

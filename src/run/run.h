@@ -21,6 +21,10 @@ struct RunOutcome {
   int signalNumber = 0;  // after an end request that a signal made
 };
 
+// Threads worth having at most: past them the one thread that reads and
+// writes the files is the limit.
+inline constexpr std::size_t kMostThreads = 8;
+
 // The banner's second row: exactly 58 characters.
 inline constexpr std::string_view kNoticeLine = "Tallies the message areas tossed and scanned by the tosser";
 

@@ -17,9 +17,10 @@ class FileTable {
   explicit FileTable(Os& os, TextFileOptions options = {}) : os_(os), options_(options) {}
 
   // An empty name or one with "*" or "?": error 64; a number in use: 55.
-  // Gives the file, for callers that use it line after line.
+  // Gives the file, for callers that use it line after line. `ends` says
+  // how a file read ends its lines.
   TextFile& open(int number, std::string_view name, OpenMode mode, Location location,
-                 bool readInSpans = false);
+                 LineEnds ends = LineEnds::CarriageReturn);
   // The file under `number`; error 52 when none is open there.
   TextFile& file(int number, Location location);
 
@@ -41,6 +42,7 @@ class FileTable {
   bool isOpen(int number) const;
   std::size_t openCount() const { return files_.size(); }
   Os& os() { return os_; }
+  const TextFileOptions& options() const { return options_; }
 
  private:
   Os& os_;

@@ -28,28 +28,6 @@ void FileWriter::writeBeyondBuffer(std::string_view text, Location location) {
   used_ += text.size();
 }
 
-void FileWriter::writeLines(std::string_view text, std::uint64_t times, Location location) {
-  std::size_t lineSize = text.size() + 2;
-  while (times > 0) {
-    if (lineSize > capacity_ - used_ || fd_ < 0 || failed_) {  // full, failed or no file: one at a time
-      writeLine(text, location, location);
-      --times;
-      continue;
-    }
-    std::uint64_t fitting = std::min<std::uint64_t>(times, (capacity_ - used_) / lineSize);
-    char* lines = buffer_.get() + used_;
-    std::size_t size = static_cast<std::size_t>(fitting) * lineSize;
-    writeLine(text, location, location);
-    for (std::size_t copied = lineSize; copied < size;) {
-      std::size_t more = std::min(copied, size - copied);
-      std::memcpy(lines + copied, lines, more);
-      copied += more;
-    }
-    used_ += size - lineSize;
-    times -= fitting;
-  }
-}
-
 void FileWriter::flush(Location location) {
   std::size_t size = used_;
   used_ = 0;

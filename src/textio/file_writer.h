@@ -1,8 +1,7 @@
 // The output side of a file opened for writing or appending: text goes into
 // a buffer that is handed to the system when it is full and more comes, and
-// when the file is flushed or closed. So the system gets the bytes in whole
-// buffers, wherever the items they hold begin and end. A failure leaves in the file every byte the system
-// took; the rest is dropped.
+// when the file is flushed or closed. A failure leaves in the file every
+// byte the system took; the rest is dropped.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +11,7 @@
 #include <string_view>
 
 #include "platform/os.h"
+#include "textio/byte_words.h"
 #include "textio/locations.h"
 
 namespace qvsum {
@@ -26,41 +26,22 @@ class FileWriter {
   void write(std::string_view text, Location location) {
     if (text.size() <= capacity_ - used_ && fd_ >= 0 && !failed_) {  // the usual case: it fits
       column_ += static_cast<std::int64_t>(text.size());
-      if (!text.empty()) std::memcpy(buffer_.get() + used_, text.data(), text.size());
+      copyBytes(buffer_.get() + used_, text.data(), text.size());
       used_ += text.size();
       return;
     }
     writeBeyondBuffer(text, location);
   }
   void endLine(Location location) {
-    write("\r\n", location);
+    if (capacity_ - used_ >= 2 && fd_ >= 0 && !failed_) {
+      buffer_[used_] = '\r';
+      buffer_[used_ + 1] = '\n';
+      used_ += 2;
+    } else {
+      writeBeyondBuffer("\r\n", location);
+    }
     column_ = 0;
   }
-  // write(text) then endLine(), one check for both when they fit.
-  void writeLine(std::string_view text, Location textLocation, Location endLocation) {
-    std::size_t lineSize = text.size() + 2;
-    if (lineSize <= capacity_ - used_ && fd_ >= 0 && !failed_) {
-      char* line = buffer_.get() + used_;
-      if (!text.empty()) std::memcpy(line, text.data(), text.size());
-      line[text.size()] = '\r';
-      line[text.size() + 1] = '\n';
-      used_ += lineSize;
-      column_ = 0;
-      return;
-    }
-    write(text, textLocation);
-    endLine(endLocation);
-  }
-  // writeLine(text) `times` times over; the copies that fit in the buffer
-  // are made from the first by doubling, not one by one.
-  void writeLines(std::string_view text, std::uint64_t times, Location location);
-  // See TextFile::writeBytes.
-  void writeBytes(std::string_view bytes, Location location) {
-    write(bytes, location);
-    std::size_t lineFeed = bytes.rfind('\n');
-    if (lineFeed != std::string_view::npos) column_ = static_cast<std::int64_t>(bytes.size() - lineFeed - 1);
-  }
-  std::size_t roomBeforeFlush() const { return fd_ < 0 || failed_ ? SIZE_MAX : capacity_ - used_; }
   // Bytes written since the last line end.
   std::int64_t column() const { return column_; }
   void flush(Location location);

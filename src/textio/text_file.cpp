@@ -31,13 +31,14 @@ std::vector<OpenAccess> accessesFor(OpenMode mode) {
 
 std::unique_ptr<TextFile> TextFile::open(Os& os, int number, std::string_view name, OpenMode mode,
                                          const TextFileOptions& options, Location location,
-                                         bool readInSpans) {
+                                         LineEnds ends) {
   ReservedDevice device = reservedDevice(name);
   std::unique_ptr<TextFile> file;
   try {
     file.reset(new TextFile(os, number, mode, device));
     if (mode == OpenMode::Read && device == ReservedDevice::None) {
-      file->reader_.emplace(os, readInSpans ? options.spanReadChunk : options.readChunk);
+      file->source_.emplace(os, ends);
+      file->batch_.emplace(options.readSize);
     }
     if (mode == OpenMode::Write || mode == OpenMode::Append) {
       file->writer_.emplace(os, options.writeBuffer);
@@ -62,7 +63,7 @@ std::unique_ptr<TextFile> TextFile::open(Os& os, int number, std::string_view na
   return file;
 }
 
-void TextFile::openOnDisk(std::string_view name, const TextFileOptions&, Location location) {
+void TextFile::openOnDisk(std::string_view name, const TextFileOptions& options, Location location) {
   std::string path = resolveFileName(os_, name);
   std::int64_t result = 0;
   for (OpenAccess access : accessesFor(mode_)) {
@@ -79,8 +80,8 @@ void TextFile::openOnDisk(std::string_view name, const TextFileOptions&, Locatio
 
   switch (mode_) {
     case OpenMode::Read:
-      reader_->attach(fd_);
-      reader_->atEnd(location);  // the first read-ahead
+      source_->attach(fd_);
+      source_->readAhead(options.readSize, location);
       break;
     // A device or pipe (/dev/null, /dev/full, a FIFO) has no length to cut
     // and no position to seek: it is written as it comes.
@@ -133,6 +134,24 @@ void TextFile::failOpen(const std::string& path, std::int64_t failure, Location 
 TextFile::~TextFile() { closeQuietly(); }
 
 void TextFile::failMode(Location location) { fatalError(error::kBadFileMode, location); }
+
+bool TextFile::atEndOfBatch(Location location) {
+  if (!reading_) failMode(location);
+  while (!hasNext_) {
+    if (cursor_.stoppedAtLongLine()) return false;  // a line is left: it is too long to be read
+    if (!source_->fill(*batch_, location, location)) return true;
+    cursor_ = LineCursor(*batch_);
+    hasNext_ = cursor_.next(next_);
+  }
+  return false;
+}
+
+std::string_view TextFile::readLineFromNextBatch(Location location) {
+  if (atEnd(location)) fatalError(error::kInputPastEnd, location);
+  if (!hasNext_) fatalError(error::kLineTooLong, location);
+  hasNext_ = false;
+  return next_;
+}
 
 std::uint64_t TextFile::length(Location location) {
   if (fd_ < 0) return 0;

@@ -11,7 +11,7 @@
 #include "platform/os.h"
 #include "textio/file_names.h"
 #include "textio/file_writer.h"
-#include "textio/line_reader.h"
+#include "textio/line_source.h"
 #include "textio/locations.h"
 
 namespace qvsum {
@@ -19,21 +19,21 @@ namespace qvsum {
 enum class OpenMode { Read, Write, Append, Measure };
 
 struct TextFileOptions {
-  std::size_t readChunk = 128 * 1024;    // bytes asked for per read
+  std::size_t readSize = 128 * 1024;  // bytes asked for per read
   std::size_t writeBuffer = 64 * 1024;
-  std::size_t spanReadChunk = 512 * 1024;  // per read of a file read in stretches
+  // Per read of the log: each read's lines are one step of the log pass's
+  // progress (a few thousand lines), and one item of its work for a thread.
+  std::size_t logReadSize = 128 * 1024;
 };
 
 class TextFile {
  public:
   // Steps 3 onward of opening (the file table checks the name and number):
   // memory, reserved devices, the system's open with its fallbacks, and the
-  // start position of the mode.
-  // A file to be read in stretches asks for options.spanReadChunk bytes a
-  // read.
+  // start position of the mode. `ends` says how a file read ends its lines.
   static std::unique_ptr<TextFile> open(Os& os, int number, std::string_view name, OpenMode mode,
                                         const TextFileOptions& options, Location location,
-                                        bool readInSpans = false);
+                                        LineEnds ends = LineEnds::CarriageReturn);
   ~TextFile();  // closes quietly if still open
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
@@ -41,22 +41,25 @@ class TextFile {
   int number() const { return number_; }
   OpenMode mode() const { return mode_; }
 
-  // The four calls made for every line: inline.
+  // At the end: error 62. A line longer than kMaxLineLength: error 15.
   std::string_view readLine(Location location) {
-    if (!reading_) failMode(location);
-    return reader_->readLine(location);
+    if (!hasNext_ && !cursor_.next(next_)) return readLineFromNextBatch(location);
+    hasNext_ = false;
+    return next_;
   }
-  // See LineReader::skipCopies; 0 for a file not read line by line.
-  std::uint64_t skipCopies(std::string_view line) { return reading_ ? reader_->skipCopies(line) : 0; }
   bool atEnd(Location location) {
-    if (!reading_) failMode(location);
-    return reader_->atEnd(location);
+    if (hasNext_) return false;
+    if (cursor_.next(next_)) {
+      hasNext_ = true;
+      return false;
+    }
+    return atEndOfBatch(location);
   }
-  // Every line left, a stretch at a time (see LineReader::forEachSpan).
-  template <class Taker>
-  void forEachSpan(Taker& taker, Location atEndLocation, Location readLocation) {
-    if (!reading_) failMode(atEndLocation);
-    reader_->forEachSpan(taker, atEndLocation, readLocation);
+  // For reading a file a batch of lines at a time instead (see
+  // LineSource); error 54 for a file not open for reading.
+  LineSource& lines(Location location) {
+    if (!reading_) failMode(location);
+    return *source_;
   }
   void write(std::string_view text, Location location) {
     if (!writing_) failMode(location);
@@ -66,26 +69,6 @@ class TextFile {
     if (!writing_) failMode(location);
     writer_->endLine(location);
   }
-  // write(text) then endLine().
-  void writeLine(std::string_view text, Location textLocation, Location endLocation) {
-    if (!writing_) failMode(textLocation);
-    writer_->writeLine(text, textLocation, endLocation);
-  }
-  // `text` and a line end, `times` times over: the bytes of as many
-  // write/endLine pairs.
-  void writeLines(std::string_view text, std::uint64_t times, Location location) {
-    if (!writing_) failMode(location);
-    writer_->writeLines(text, times, location);
-  }
-  // Bytes that may hold line ends, as they stand (the column counts from
-  // the last LF).
-  void writeBytes(std::string_view bytes, Location location) {
-    if (!writing_) failMode(location);
-    writer_->writeBytes(bytes, location);
-  }
-  // How many more bytes the output takes before it is handed to the system
-  // (SIZE_MAX when it never is); 0 for a file not written.
-  std::size_t roomBeforeFlush() const { return writing_ ? writer_->roomBeforeFlush() : 0; }
   std::uint64_t length(Location location);
   std::int64_t column(Location location) const;
   // Hands the rest of the output to the system and closes.
@@ -103,6 +86,8 @@ class TextFile {
         writing_(mode == OpenMode::Write || mode == OpenMode::Append) {}
   void openOnDisk(std::string_view name, const TextFileOptions& options, Location location);
   void positionForAppend(std::uint64_t length, Location location);
+  bool atEndOfBatch(Location location);
+  std::string_view readLineFromNextBatch(Location location);
   [[noreturn]] void failOpen(const std::string& path, std::int64_t failure, Location location);
   // The operation does not fit the mode: error 54.
   [[noreturn]] static void failMode(Location location);
@@ -114,7 +99,12 @@ class TextFile {
   bool reading_;
   bool writing_;
   int fd_ = -1;
-  std::optional<LineReader> reader_;
+  std::optional<LineSource> source_;
+  // Line by line: the batch being read, and the line readLine gives next.
+  std::optional<LineBatch> batch_;
+  LineCursor cursor_;
+  std::string_view next_;
+  bool hasNext_ = false;
   std::optional<FileWriter> writer_;
 };
 

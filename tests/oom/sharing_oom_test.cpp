@@ -1,7 +1,7 @@
 // Out of memory where the work is shared out between threads: the log pass
-// and the loading of a list, each on a file large enough to be cut into
-// pieces for a crew, with each of their allocations failing in turn. Each
-// must end with error 7, leak nothing and leave no thread behind.
+// and the loading of a list, each on a file of many batches, on four
+// threads, with each of their allocations failing in turn. Each must end
+// with error 7 and leak nothing.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,6 +11,7 @@
 #include "failing_allocator.h"
 #include "logpass/log_pass.h"
 #include "platform/posix_os.h"
+#include "platform/posix_parallel_map.h"
 #include "report/area_list.h"
 #include "support/generated_log.h"
 #include "support/temp_dir.h"
@@ -42,7 +43,7 @@ Ending runFailing(std::uint64_t n, const std::function<void(FileTable&)>& work) 
   Ending ending;
   std::int64_t liveBefore = allocations::live();
   {
-    FileTable files(os);
+    FileTable files(os, TextFileOptions{4096, 1024, 4096});
     allocations::arm(n);
     try {
       work(files);
@@ -85,7 +86,8 @@ TEST_F(SharingOutOfMemoryTest, LogPassInPiecesEndsWithError7) {
   testing::writeFile("tosser.log", testing::generateLog(3, 3000, "M").text());
   sweep([](FileTable& files) {
     NoProgress progress;
-    LogPass::run(files, "tosser.log", progress, LogPassSharing{4, 1024});
+    PosixParallelMap map(4);
+    LogPass::run(files, "tosser.log", progress, map);
   });
 }
 
@@ -94,7 +96,8 @@ TEST_F(SharingOutOfMemoryTest, ListLoadedInPiecesEndsWithError7) {
   for (int i = 0; i < 20'000; ++i) list += "AREA" + std::to_string(i % 37) + "\r\n";
   testing::writeFile("qv.log", list);
   sweep([](FileTable& files) {
-    AreaList areas(files);
+    PosixParallelMap map(4);
+    AreaList areas(files, map);
     areas.load(ListKind::Toss, 20'000);
   });
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/parallel_map.h"
 #include "platform/platform.h"
 #include "platform/posix_os.h"
 
@@ -85,7 +86,8 @@ struct TestPlatform {
   FakeClock clock;
   EndRequests endRequests;
   FakeStartFacts startFacts;
-  Platform platform{os, terminal, clock, endRequests, startFacts};
+  SerialMap parallelMap;
+  Platform platform{os, terminal, clock, endRequests, startFacts, parallelMap};
 };
 
 }  // namespace qvsum::testing

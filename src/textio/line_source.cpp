@@ -1,0 +1,101 @@
+#include "textio/line_source.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "textio/error_numbers.h"
+#include "textio/fatal_error.h"
+#include "textio/os_errors.h"
+
+namespace qvsum {
+namespace {
+
+constexpr char kCarriageReturn = '\r';
+constexpr char kLineFeed = '\n';
+constexpr char kEndOfFile = 0x1A;
+// An unfinished line of more bytes than this is too long, whatever follows.
+constexpr std::size_t kLongestUnfinished = kMaxLineLength + 1;
+
+}  // namespace
+
+LineBatch::LineBatch(std::size_t readSize)
+    : readSize_(readSize > 0 ? readSize : 1),
+      capacity_(readSize_ + kLongestUnfinished),
+      buffer_(new char[capacity_ + kSlack]()) {}
+
+bool LineSource::fill(LineBatch& batch, Location atLineStart, Location inLine) {
+  if (longLineNext_) fatalError(error::kLineTooLong, inLine);
+  std::memcpy(batch.buffer_.get(), carry_, carried_);
+  std::size_t size = carried_;
+  carried_ = 0;
+  for (;;) {
+    if (!finished_) {
+      std::size_t room = std::min(batch.readSize_, batch.capacity_ - size);
+      size += readInto(batch.buffer_.get() + size, room, size == 0 ? atLineStart : inLine);
+      if (lineFeedPending_ && size > 0) {  // the LF of the CR that ended the last batch
+        lineFeedPending_ = false;
+        if (batch.buffer_[0] == kLineFeed) std::memmove(batch.buffer_.get(), batch.buffer_.get() + 1, --size);
+      }
+    }
+    batch.lineFeedEnds_ = lineFeedEnds_;
+    if (finished_) {  // the rest is the last lines
+      batch.size_ = size;
+      return size > 0;
+    }
+    if (std::size_t end = lastLineEnd(batch, size); end > 0) {
+      std::size_t rest = size - end;
+      if (rest > kLongestUnfinished) {
+        longLineNext_ = true;
+      } else {
+        std::memcpy(carry_, batch.buffer_.get() + end, rest);
+        carried_ = rest;
+      }
+      batch.size_ = end;
+      lineFeedPending_ = batch.buffer_[end - 1] == kCarriageReturn;
+      return true;
+    }
+    if (size > kLongestUnfinished) fatalError(error::kLineTooLong, inLine);
+  }
+}
+
+void LineSource::readAhead(std::size_t size, Location location) {
+  carried_ = readInto(carry_, std::min(size, sizeof carry_), location);
+}
+
+std::size_t LineSource::readInto(char* to, std::size_t room, Location location) {
+  std::int64_t count = os_.read(fd_, to, room);
+  if (count < 0) fatalError(errorNumberFor(static_cast<int>(-count)), location);
+  if (count == 0) {
+    finished_ = true;
+    return 0;
+  }
+  std::size_t got = static_cast<std::size_t>(count);
+  if (const void* stop = std::memchr(to, kEndOfFile, got); stop != nullptr) {  // nothing after it counts
+    got = static_cast<std::size_t>(static_cast<const char*>(stop) - to);
+    finished_ = true;
+  }
+  if (!endsDecided_) decideLineEnds(to, got);
+  return got;
+}
+
+void LineSource::decideLineEnds(const char* bytes, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    if (bytes[i] == kCarriageReturn || bytes[i] == kLineFeed) {
+      lineFeedEnds_ = ends_ == LineEnds::AsFirstLineEnd && bytes[i] == kLineFeed;
+      endsDecided_ = true;
+      return;
+    }
+  }
+}
+
+std::size_t LineSource::lastLineEnd(const LineBatch& batch, std::size_t size) const {
+  const char* bytes = batch.buffer_.get();
+  // Looked for from the back: the unfinished line is short.
+  for (std::size_t at = size; at-- > 0;) {
+    if (bytes[at] == kLineFeed && (lineFeedEnds_ || (at > 0 && bytes[at - 1] == kCarriageReturn))) return at + 1;
+    if (bytes[at] == kCarriageReturn) return at + 1;  // a LF after it is looked at by the next read
+  }
+  return 0;
+}
+
+}  // namespace qvsum

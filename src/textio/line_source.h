@@ -1,0 +1,211 @@
+// The lines of a file opened for reading, a batch at a time. A batch holds
+// the whole lines of one read (or of a few, when a line is longer than a
+// read) in a buffer of its own, so batches can be looked at on other
+// threads while the next one is read; its lines are handed out as views
+// into that buffer.
+//
+// The line rules: a line ends at a CR, and a LF right after that CR belongs
+// to its line end; a lone LF is data, unless the file is read with
+// LineEnds::AsFirstLineEnd and its first line end is a LF with no CR before
+// it (Unix line ends: there a LF ends a line too). A 0x1A byte ends the
+// file. A line holds at most kMaxLineLength bytes.
+//
+// Line ends are looked for 64 bytes at a time; this file and its .cpp are
+// the only place that knows read sizes, buffers or the processor's vector
+// instructions for reading lines.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "platform/os.h"
+#include "textio/locations.h"
+
+#if defined(__SSE2__) && !defined(QVSUM_NO_SIMD)
+#include <emmintrin.h>
+#endif
+
+namespace qvsum {
+
+inline constexpr std::size_t kMaxLineLength = 32'750;
+
+enum class LineEnds {
+  CarriageReturn,  // the program's own files: CR, or CR LF
+  AsFirstLineEnd,  // the log: CR and CR LF, and LF as well when the first line end is a lone LF
+};
+
+class LineBatch {
+ public:
+  // Room for reads of `readSize` bytes after an unfinished line. May throw
+  // std::bad_alloc.
+  explicit LineBatch(std::size_t readSize);
+
+  const char* data() const { return buffer_.get(); }
+  std::size_t size() const { return size_; }
+  // The most bytes a batch may hold: a read after an unfinished line.
+  std::size_t capacity() const { return capacity_; }
+  bool lineFeedEnds() const { return lineFeedEnds_; }
+
+ private:
+  friend class LineSource;
+  // Line ends are looked for a whole block at a time, a little past the
+  // last byte.
+  static constexpr std::size_t kSlack = 64;
+
+  std::size_t readSize_;
+  std::size_t capacity_;  // bytes, the slack not counted
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_ = 0;
+  bool lineFeedEnds_ = false;
+};
+
+// The bit mask of the line ends among the 64 bytes at `bytes`.
+inline std::uint64_t lineEndsIn(const char* bytes, bool lineFeedEnds) {
+#if defined(__SSE2__) && !defined(QVSUM_NO_SIMD)
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  const __m128i other = _mm_set1_epi8(lineFeedEnds ? '\n' : '\r');
+  std::uint64_t ends = 0;
+  for (int part = 0; part < 4; ++part) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+    __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(chunk, carriageReturn), _mm_cmpeq_epi8(chunk, other));
+    ends |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hits))} << (16 * part);
+  }
+  return ends;
+#else
+  std::uint64_t ends = 0;
+  for (int i = 0; i < 64; ++i) {
+    if (bytes[i] == '\r' || (lineFeedEnds && bytes[i] == '\n')) ends |= std::uint64_t{1} << i;
+  }
+  return ends;
+#endif
+}
+
+// Walks the lines of a batch, for a range-for:
+//   LineCursor lines(batch);
+//   for (std::string_view line : lines) ...
+//   if (lines.stoppedAtLongLine()) ...
+// It stops before a line longer than kMaxLineLength.
+class LineCursor {
+ public:
+  LineCursor() = default;
+  explicit LineCursor(const LineBatch& batch)
+      : bytes_(batch.data()), size_(batch.size()), lineFeedEnds_(batch.lineFeedEnds()), ends_(endsFrom(0)) {}
+
+  // The next line; false when the batch has no more, or the next one is
+  // too long.
+  bool next(std::string_view& line) {
+    for (;;) {
+      if (ends_ == 0 && !nextBlockWithEnds()) return lastLine(line);
+      std::size_t end = block_ + static_cast<std::size_t>(std::countr_zero(ends_));
+      ends_ &= ends_ - 1;
+      if (end < start_) continue;  // the LF of a CR LF
+      if (end - start_ > kMaxLineLength) return stopAtLongLine();
+      line = {bytes_ + start_, end - start_};
+      start_ = end + 1;
+      if (bytes_[end] == '\r' && start_ < size_ && bytes_[start_] == '\n') ++start_;
+      return true;
+    }
+  }
+  bool stoppedAtLongLine() const { return longLine_; }
+
+  class Iterator {
+   public:
+    explicit Iterator(LineCursor* cursor) : cursor_(cursor) { ++*this; }
+    std::string_view operator*() const { return line_; }
+    Iterator& operator++() {
+      if (!cursor_->next(line_)) cursor_ = nullptr;
+      return *this;
+    }
+    bool operator!=(std::default_sentinel_t) const { return cursor_ != nullptr; }
+
+   private:
+    LineCursor* cursor_;
+    std::string_view line_;
+  };
+  Iterator begin() { return Iterator(this); }
+  std::default_sentinel_t end() const { return {}; }
+
+ private:
+  static constexpr std::size_t kBlock = 64;
+
+  // Moves on to the next block that holds line ends; false at the end.
+  bool nextBlockWithEnds() {
+    while (ends_ == 0) {
+      block_ += kBlock;
+      if (block_ >= size_) return false;
+      ends_ = endsFrom(block_);
+    }
+    return true;
+  }
+  std::uint64_t endsFrom(std::size_t at) const {
+    if (at >= size_) return 0;
+    std::uint64_t ends = lineEndsIn(bytes_ + at, lineFeedEnds_);
+    std::size_t valid = size_ - at;
+    return valid >= kBlock ? ends : ends & ((std::uint64_t{1} << valid) - 1);
+  }
+  // What follows the last line end: the file's last line, without one.
+  bool lastLine(std::string_view& line) {
+    if (start_ >= size_) return false;
+    if (size_ - start_ > kMaxLineLength) return stopAtLongLine();
+    line = {bytes_ + start_, size_ - start_};
+    start_ = size_;
+    return true;
+  }
+  bool stopAtLongLine() {
+    longLine_ = true;
+    start_ = block_ = size_;
+    ends_ = 0;
+    return false;
+  }
+
+  const char* bytes_ = nullptr;
+  std::size_t size_ = 0;
+  bool lineFeedEnds_ = false;
+  std::size_t start_ = 0;  // of the next line
+  std::size_t block_ = 0;
+  std::uint64_t ends_ = 0;  // of the block, not yet handed out
+  bool longLine_ = false;
+};
+
+// Reads a file into batches of whole lines.
+class LineSource {
+ public:
+  LineSource(Os& os, LineEnds ends) : os_(os), ends_(ends) {}
+  void attach(int fd) { fd_ = fd; }
+
+  // Fills `batch` with the next whole lines: at least one read, unless the
+  // file has ended. False when no byte is left before the file's end or a
+  // 0x1A. A failed read ends the run, with `atLineStart` when no byte of
+  // the line being read had come yet, with `inLine` otherwise; so does an
+  // unfinished line longer than kMaxLineLength (error 15), once the lines
+  // before it have been handed out in an earlier batch.
+  bool fill(LineBatch& batch, Location atLineStart, Location inLine);
+  // The first read, of at most `size` bytes, made when the file is opened;
+  // what it gives goes into the first batch.
+  void readAhead(std::size_t size, Location location);
+
+ private:
+  // One read of at most `room` bytes to `to`; gives the bytes that count
+  // (none after a 0x1A).
+  std::size_t readInto(char* to, std::size_t room, Location location);
+  void decideLineEnds(const char* bytes, std::size_t size);
+  // Where the last line end in batch[0, size) ends; 0 when there is none.
+  std::size_t lastLineEnd(const LineBatch& batch, std::size_t size) const;
+
+  Os& os_;
+  int fd_ = -1;
+  LineEnds ends_;
+  bool endsDecided_ = false;
+  bool lineFeedEnds_ = false;
+  bool finished_ = false;      // the file gave its last byte, or a 0x1A came
+  bool lineFeedPending_ = false;  // the last batch ended at a CR: a LF next belongs to it
+  bool longLineNext_ = false;  // what follows the last batch is a line too long
+  // The unfinished line after the last batch, for the next one.
+  char carry_[kMaxLineLength + 2];
+  std::size_t carried_ = 0;
+};
+
+}  // namespace qvsum
