@@ -1,15 +1,18 @@
 #!/bin/sh
-# An installed tree holds exactly bin/qvsum and share/man/man1/qvsum.1 under
-# the given root, the manual page is the project's own, and the program
-# runs: on a log that does not exist it ends with error 53 (a path without
-# pauses, so quick).
-#   usage: check_installed_tree.sh root source-folder
+# An installed tree holds exactly bin/qvsum, the manual page and the other
+# files named, under the given root; the manual page, plain or gzipped, is
+# the project's own, and the program runs: on a log that does not exist it
+# ends with error 53 (a path without pauses, so quick).
+#   usage: check_installed_tree.sh root source-folder manual-page [file...]
+#   (the manual page and the files relative to the root)
 set -eu
 root=$1
 source=$2
+manual=$3
+shift 2
 status=0
 
-expected=$(printf './bin/qvsum\n./share/man/man1/qvsum.1')
+expected=$(printf './%s\n' bin/qvsum "$@" | sort)
 actual=$(cd "$root" && find . ! -type d | sort)
 if [ "$actual" != "$expected" ]; then
   echo "installed under $root:"
@@ -18,8 +21,11 @@ if [ "$actual" != "$expected" ]; then
   echo "$expected"
   exit 1
 fi
-cmp -s "$root/share/man/man1/qvsum.1" "$source/docs/qvsum.1" ||
-  { echo "the installed manual page differs from docs/qvsum.1"; status=1; }
+case $manual in
+  *.gz) gzip -dc "$root/$manual" ;;
+  *) cat "$root/$manual" ;;
+esac | cmp -s - "$source/docs/qvsum.1" ||
+  { echo "the installed manual page $manual differs from docs/qvsum.1"; status=1; }
 
 # setsid takes away the controlling terminal: it draws on no one's screen.
 if command -v setsid >/dev/null 2>&1; then

@@ -37,7 +37,8 @@ render groff -t -man -Tutf8 -ww "$page"
 sed 's/\x1b\[[0-9;]*m//g; s/.\x08//g' "$scratch/text" >"$scratch/plain"
 
 status=0
-for section in NAME SYNOPSIS DESCRIPTION FILES "EXIT STATUS" ERRORS EXAMPLES NOTES; do
+for section in NAME SYNOPSIS DESCRIPTION ENVIRONMENT FILES "EXIT STATUS" ERRORS EXAMPLES NOTES \
+               "SEE ALSO"; do
   if ! grep -qx "$section" "$scratch/plain"; then
     echo "the manual page has no $section section"
     status=1
@@ -52,4 +53,11 @@ for number in $(sed -n 's/.*constexpr int k[A-Za-z]* = \([0-9][0-9]*\);.*/\1/p' 
     status=1
   fi
 done
+
+# A reader looks a number up in ascending order: the table's rows keep it.
+sed -n '/^\.TS/,/^\.TE/s/^\([0-9][0-9]*\)|.*/\1/p' "$page" >"$scratch/numbers"
+if ! sort -n -c "$scratch/numbers" 2>/dev/null; then
+  echo "the ERRORS table is not in ascending order:" $(cat "$scratch/numbers")
+  status=1
+fi
 exit "$status"
