@@ -18,6 +18,9 @@ namespace qvsum {
 
 enum class OpenMode { Read, Write, Append, Measure };
 
+// Opened for reading, the name of the standard input where no file has it.
+inline constexpr std::string_view kStandardInputName = "-";
+
 struct TextFileOptions {
   std::size_t readChunk = 128 * 1024;    // bytes asked for per read
   std::size_t writeBuffer = 64 * 1024;
@@ -27,8 +30,8 @@ struct TextFileOptions {
 class TextFile {
  public:
   // Steps 3 onward of opening (the file table checks the name and number):
-  // memory, reserved devices, the system's open with its fallbacks, and the
-  // start position of the mode.
+  // memory, reserved devices, the standard input, the system's open with its
+  // fallbacks, and the start position of the mode.
   // A file to be read in stretches asks for options.spanReadChunk bytes a
   // read.
   static std::unique_ptr<TextFile> open(Os& os, int number, std::string_view name, OpenMode mode,
