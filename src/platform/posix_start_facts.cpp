@@ -8,6 +8,19 @@
 #include "platform/start_facts.h"
 
 namespace qvsum {
+namespace {
+
+bool writeAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace
 
 bool PosixStartFacts::operatingSystemSupported() {
   // POSIX.1-2001 is the oldest system the program is written for.
@@ -23,13 +36,6 @@ bool PosixStartFacts::startMemoryAvailable() {
   return true;
 }
 
-void PosixStartFacts::writeStandardOutput(std::string_view text) {
-  while (!text.empty()) {
-    ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // nowhere to say it: the exit status still tells
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
+bool PosixStartFacts::writeStandardOutput(std::string_view text) { return writeAll(STDOUT_FILENO, text); }
 
 }  // namespace qvsum

@@ -1,5 +1,6 @@
-// What the program checks before it starts, and where it says why it will
-// not: the standard output, never the screen.
+// What the program checks before it starts, and the standard output it
+// says things on: why it will not start, the answers to --help and
+// --version. The screen is never one of them.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +13,8 @@ class StartFacts {
   virtual ~StartFacts() = default;
   virtual bool operatingSystemSupported() = 0;
   virtual bool startMemoryAvailable() = 0;
-  virtual void writeStandardOutput(std::string_view text) = 0;
+  // False when not all of it could be written.
+  virtual bool writeStandardOutput(std::string_view text) = 0;
 };
 
 class PosixStartFacts final : public StartFacts {
@@ -22,7 +24,7 @@ class PosixStartFacts final : public StartFacts {
 
   bool operatingSystemSupported() override;
   bool startMemoryAvailable() override;
-  void writeStandardOutput(std::string_view text) override;
+  bool writeStandardOutput(std::string_view text) override;
 };
 
 }  // namespace qvsum

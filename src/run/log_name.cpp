@@ -5,9 +5,14 @@
 namespace qvsum {
 
 std::string logNameFrom(std::string_view commandTail) {
+  std::string_view name = withoutLeadingBlanks(commandTail);
+  if (name.empty()) return std::string(kDefaultLogName);
+  return toUpperCase(name);
+}
+
+std::string_view withoutLeadingBlanks(std::string_view commandTail) {
   std::size_t start = commandTail.find_first_not_of(' ');
-  if (start == std::string_view::npos) return std::string(kDefaultLogName);
-  return toUpperCase(commandTail.substr(start));
+  return start == std::string_view::npos ? std::string_view() : commandTail.substr(start);
 }
 
 std::string commandTailFrom(int argumentCount, const char* const* arguments) {

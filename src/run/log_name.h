@@ -12,6 +12,9 @@ inline constexpr std::string_view kDefaultLogName = "QUORVEX.LOG";
 
 std::string logNameFrom(std::string_view commandTail);
 
+// The command tail from its first byte that is not a blank (0x20) on.
+std::string_view withoutLeadingBlanks(std::string_view commandTail);
+
 // The command tail rebuilt from the words of the command line: joined by
 // one blank each.
 std::string commandTailFrom(int argumentCount, const char* const* arguments);

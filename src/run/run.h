@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "run/command_options.h"
 #include "run/progress_display.h"
 #include "textio/console.h"
 #include "textio/file_table.h"
@@ -33,6 +34,7 @@ class Run {
   const Console* console() const { return console_ ? &*console_ : nullptr; }
 
  private:
+  RunOutcome answer(CommandRequest request);
   bool makeScreen(ScreenSize size);
   void showLine(std::string_view text);
   void pause(Location location);
@@ -49,9 +51,10 @@ class Run {
 
 RunOutcome run(std::string_view commandTail, Platform& platform);
 
-// 0 after a normal end, the error number after a fatal error, 1 after a
-// start refusal. (An end request from a signal ends the process by that
-// signal instead: see main.cpp.)
+// 0 after a normal end (an answer to --help or --version included), the
+// error number after a fatal error, 1 after a start refusal or an answer
+// that could not be written. (An end request from a signal ends the
+// process by that signal instead: see main.cpp.)
 int exitStatusFor(const RunOutcome& outcome);
 
 }  // namespace qvsum

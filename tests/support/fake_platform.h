@@ -68,11 +68,15 @@ class FakeStartFacts final : public StartFacts {
  public:
   bool osSupported = true;
   bool memoryAvailable = true;
+  bool standardOutputWritable = true;
   std::string standardOutput;
 
   bool operatingSystemSupported() override { return osSupported; }
   bool startMemoryAvailable() override { return memoryAvailable; }
-  void writeStandardOutput(std::string_view text) override { standardOutput.append(text); }
+  bool writeStandardOutput(std::string_view text) override {
+    if (standardOutputWritable) standardOutput.append(text);
+    return standardOutputWritable;
+  }
 };
 
 struct TestPlatform {
