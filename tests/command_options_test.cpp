@@ -108,6 +108,7 @@ TEST_F(CommandOptionsTest, ARunAnswersOnStandardOutputAndOpensNothing) {
     EXPECT_EQ(outcome.end, RunEnd::Completed) << c.tail;
     EXPECT_EQ(exitStatusFor(outcome), 0);
     EXPECT_EQ(test.startFacts.standardOutput, c.answer);
+    EXPECT_EQ(test.startFacts.standardError, "");
     EXPECT_EQ(run.console(), nullptr);
     EXPECT_EQ(test.terminal.output, "");
     EXPECT_EQ(test.terminal.acquireCount, 0);

@@ -1,4 +1,5 @@
 #include <sys/utsname.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,5 +38,16 @@ bool PosixStartFacts::startMemoryAvailable() {
 }
 
 bool PosixStartFacts::writeStandardOutput(std::string_view text) { return writeAll(STDOUT_FILENO, text); }
+
+// Nowhere to say it when this fails: the exit status still tells.
+void PosixStartFacts::writeStandardError(std::string_view text) { writeAll(STDERR_FILENO, text); }
+
+// The device numbers cannot tell: the screen is drawn through /dev/tty,
+// whose own number is not the terminal's. A terminal knows the session it
+// controls, and only the controlling terminal answers this process.
+bool PosixStartFacts::standardErrorIsTerminal() {
+  pid_t session = tcgetsid(STDERR_FILENO);
+  return session >= 0 && session == getsid(0);
+}
 
 }  // namespace qvsum

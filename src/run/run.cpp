@@ -63,6 +63,7 @@ RunOutcome Run::execute(std::string_view commandTail) {
   } catch (const FatalError& failure) {
     progress_->sync();
     console_->showFatalReport(failure.errorNumber, failure.location);
+    copyReportToStandardError(failure);
     outcome = {RunEnd::FatalError, failure.errorNumber};
   } catch (const EndRequested&) {
     progress_->sync();
@@ -98,6 +99,15 @@ RunOutcome Run::answer(CommandRequest request) {
   std::string text = request == CommandRequest::Version ? versionText() : std::string(usageText());
   if (!platform_.startFacts.writeStandardOutput(text)) return {RunEnd::Refused};
   return {RunEnd::Completed};
+}
+
+// Where nobody watches the screen (no terminal: cron, a script) a failure
+// would go unseen: its report also goes to the standard error, unless that
+// is the terminal the screen is on, which shows it already.
+void Run::copyReportToStandardError(const FatalError& failure) {
+  StartFacts& start = platform_.startFacts;
+  if (platform_.terminal.present() && start.standardErrorIsTerminal()) return;
+  start.writeStandardError(FatalReportText(failure.errorNumber, failure.location).line());
 }
 
 void Run::showLine(std::string_view text) {

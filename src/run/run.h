@@ -10,6 +10,7 @@
 #include "run/command_options.h"
 #include "run/progress_display.h"
 #include "textio/console.h"
+#include "textio/fatal_error.h"
 #include "textio/file_table.h"
 
 namespace qvsum {
@@ -35,6 +36,7 @@ class Run {
 
  private:
   RunOutcome answer(CommandRequest request);
+  void copyReportToStandardError(const FatalError& failure);
   bool makeScreen(ScreenSize size);
   void showLine(std::string_view text);
   void pause(Location location);

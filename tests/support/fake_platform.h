@@ -69,7 +69,9 @@ class FakeStartFacts final : public StartFacts {
   bool osSupported = true;
   bool memoryAvailable = true;
   bool standardOutputWritable = true;
+  bool errorOnTerminal = false;
   std::string standardOutput;
+  std::string standardError;
 
   bool operatingSystemSupported() override { return osSupported; }
   bool startMemoryAvailable() override { return memoryAvailable; }
@@ -77,6 +79,8 @@ class FakeStartFacts final : public StartFacts {
     if (standardOutputWritable) standardOutput.append(text);
     return standardOutputWritable;
   }
+  void writeStandardError(std::string_view text) override { standardError.append(text); }
+  bool standardErrorIsTerminal() override { return errorOnTerminal; }
 };
 
 struct TestPlatform {
