@@ -64,6 +64,7 @@ std::vector<ErrnoClass> errnosOf(OsCall kind) {
     case OsCall::PathStatus: return {kNotFound, kDenied, kNoMemory};
     case OsCall::ListDirectory: return {kDenied, kTooManyFiles, kNoMemory};
     case OsCall::Lock: return {kWouldBlock, kInvalid};  // EAGAIN: another run holds it, for one poll
+    case OsCall::OpenStandardInput: return {kTooManyFiles, kInvalid};
   }
   return {};
 }
@@ -158,6 +159,12 @@ class RecordingOs final : public Os {
     call.result = next_.listDirectory(path, names);
     return static_cast<int>(call.result);
   }
+  std::int64_t openStandardInput() override {
+    CallRecord& call = note(OsCall::OpenStandardInput, "-");
+    std::int64_t fd = call.result = next_.openStandardInput();
+    if (fd >= 0) openFiles[static_cast<int>(fd)] = "-";
+    return fd;
+  }
   int lockExclusive(int fd, bool wait) override {
     CallRecord& call = note(OsCall::Lock, fd);
     call.result = next_.lockExclusive(fd, wait);
@@ -180,7 +187,7 @@ class RecordingOs final : public Os {
 
 std::string callText(const CallRecord& call) {
   static const char* const kNames[] = {"open", "read", "write", "seek", "truncate", "close",
-                                       "unlink", "fstat", "stat", "list", "lock"};
+                                       "unlink", "fstat", "stat", "list", "lock", "stdin"};
   return std::string(kNames[static_cast<int>(call.kind)]) + "(" + call.name + ")";
 }
 

@@ -236,6 +236,33 @@ TEST_F(RunFrameTest, FatalReportLeavesTheCursorVisibleAfterItsLastDigit) {
   expectTerminalShowsTheModel();
 }
 
+// Unseen otherwise where there is no terminal (cron, a script), the report
+// also goes to the standard error, as a line, unless that is the very
+// terminal the screen is on.
+TEST_F(RunFrameTest, FatalReportIsCopiedToStandardErrorUnlessThatShowsTheScreen) {
+  std::string line = "Error 53 at pgm-ctr: " + std::to_string(static_cast<int>(Location::LogOpen)) + "\n";
+  struct Case {
+    bool terminalPresent;
+    bool errorOnTerminal;
+    bool copied;
+  };
+  for (Case c : {Case{true, false, true}, Case{true, true, false}, Case{false, false, true},
+                 Case{false, true, true}}) {
+    TestPlatform each(os);
+    each.terminal.isPresent = c.terminalPresent;
+    each.startFacts.errorOnTerminal = c.errorOnTerminal;
+    RunOutcome outcome = qvsum::Run(each.platform).execute("missing.log");
+    ASSERT_EQ(outcome.errorNumber, 53);
+    EXPECT_EQ(each.startFacts.standardError, c.copied ? line : "")
+        << "terminal " << c.terminalPresent << ", standard error on it " << c.errorOnTerminal;
+    EXPECT_EQ(each.startFacts.standardOutput, "");
+  }
+  // A run that ends well says nothing there.
+  writeFile("QUORVEX.LOG", logOf(2));
+  ASSERT_EQ(runWith("").end, RunEnd::Completed);
+  EXPECT_EQ(test.startFacts.standardError, "");
+}
+
 TEST_F(RunFrameTest, CompleteRunHidesTheCursorUntilTheEnd) {
   writeFile("QUORVEX.LOG", logOf(5) + "Scanning ECHO.MSG\r\n");
   RunOutcome outcome = runWith("");

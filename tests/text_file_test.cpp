@@ -1,5 +1,8 @@
 // Opening, writing, appending, measuring and the mode rules of text files,
 // on real files in a temporary folder.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,6 +14,7 @@
 
 #include "platform/posix_os.h"
 #include "support/fatal_capture.h"
+#include "support/forwarding_os.h"
 #include "support/temp_dir.h"
 #include "textio/error_numbers.h"
 #include "textio/file_table.h"
@@ -291,6 +295,68 @@ TEST_F(TextFileTest, ANameThatOnlyLooksLikeADeviceIsAFile) {
   files.write(1, "x", kAt);
   files.close(1, kAt);
   EXPECT_EQ(readFile("nul.txt"), "x");
+}
+
+// The standard input is a pipe the test fills, or any descriptor it
+// chooses; counts how often it is asked for.
+class StandardInputOs final : public testing::ForwardingOs {
+ public:
+  explicit StandardInputOs(Os& next) : ForwardingOs(next) {}
+  ~StandardInputOs() override {
+    if (given >= 0) ::close(given);
+  }
+  void holdInPipe(std::string_view bytes) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(ends[1]);
+    given = ends[0];
+  }
+  std::int64_t openStandardInput() override {
+    ++opened;
+    return given >= 0 ? ::dup(given) : -EBADF;
+  }
+
+  int given = -1;
+  int opened = 0;
+};
+
+class StandardInputTest : public TextFileTest {
+ protected:
+  StandardInputOs input{os};
+  FileTable inputFiles{input};
+};
+
+TEST_F(StandardInputTest, DashReadsTheStandardInputWhereNoFileHasThatName) {
+  input.holdInPipe("one\r\ntwo\r\n\x1A" "after");
+  TextFile& log = inputFiles.open(1, "-", OpenMode::Read, kAt);
+  EXPECT_EQ(log.readLine(kAt), "one");
+  EXPECT_EQ(log.readLine(kAt), "two");
+  EXPECT_TRUE(log.atEnd(kAt));  // 0x1A ends it, as in a file
+  inputFiles.close(1, kAt);
+  EXPECT_EQ(input.opened, 1);
+}
+
+TEST_F(StandardInputTest, ADashThatExistsIsTheFile) {
+  input.holdInPipe("from the pipe\r\n");
+  writeFile("-", "from the file\r\n");
+  EXPECT_EQ(inputFiles.open(1, "-", OpenMode::Read, kAt).readLine(kAt), "from the file");
+  inputFiles.close(1, kAt);
+  // Only a log is read from the standard input: a file written is a file.
+  std::filesystem::remove("-");
+  inputFiles.open(2, "-", OpenMode::Write, kAt).write("x", kAt);
+  inputFiles.close(2, kAt);
+  EXPECT_EQ(readFile("-"), "x");
+  EXPECT_EQ(input.opened, 0);
+}
+
+TEST_F(StandardInputTest, AStandardInputThatCannotBeReadFailsLikeAFile) {
+  EXPECT_EQ(fatalErrorOf([&] { inputFiles.open(1, "-", OpenMode::Read, kAt); }), error::kAccessDenied)
+      << "closed";
+  input.given = ::open(".", O_RDONLY);  // a folder
+  EXPECT_EQ(fatalErrorOf([&] { inputFiles.open(2, "-", OpenMode::Read, kAt); }), error::kAccessDenied)
+      << "a folder";
+  EXPECT_EQ(inputFiles.openCount(), 0u);
 }
 
 }  // namespace

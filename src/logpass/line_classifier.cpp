@@ -14,12 +14,6 @@ std::string_view withoutLeading(std::string_view text) {
 
 }  // namespace
 
-std::string_view withoutLeadingBlanks(std::string_view line) {
-  std::size_t blanks = 0;
-  while (blanks < line.size() && line[blanks] == ' ') ++blanks;
-  return line.substr(blanks);
-}
-
 LineEntries classifyLine(std::string_view line) {
   LineEntries entries;
   // The usual toss line begins with the toss prefix: only what follows it

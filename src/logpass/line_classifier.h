@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "textio/blanks.h"
+
 namespace qvsum {
 
 inline constexpr std::string_view kTossMarker = "Processing Message in";
@@ -18,9 +20,6 @@ struct LineEntries {
   std::string_view tossEntry;
   std::string_view scanEntry;
 };
-
-// The line without its leading blanks (0x20 only; a TAB is no blank).
-std::string_view withoutLeadingBlanks(std::string_view line);
 
 // The toss test, then the scan test on the line as the toss test left it;
 // `line` is a log line without its leading blanks.

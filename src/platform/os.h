@@ -32,6 +32,9 @@ class Os {
   // Opens an existing file; with `create`, makes it (mode 0666 less umask)
   // when it does not exist. Returns the descriptor or -errno.
   virtual std::int64_t open(const std::string& path, OpenAccess access, bool create) = 0;
+  // The process's standard input, for reading, under a descriptor of its
+  // own: closing it leaves the standard input open. Returns it or -errno.
+  virtual std::int64_t openStandardInput() = 0;
   // One read request; a short count is not an error. 0 at the end.
   virtual std::int64_t read(int fd, void* buffer, std::size_t size) = 0;
   // One write request; may write fewer bytes than asked.

@@ -40,6 +40,11 @@ std::int64_t PosixOs::open(const std::string& path, OpenAccess access, bool crea
   }
 }
 
+std::int64_t PosixOs::openStandardInput() {
+  int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  return fd >= 0 ? fd : failure();
+}
+
 std::int64_t PosixOs::read(int fd, void* buffer, std::size_t size) {
   for (;;) {
     ssize_t count = ::read(fd, buffer, size);

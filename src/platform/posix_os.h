@@ -8,6 +8,7 @@ namespace qvsum {
 class PosixOs final : public Os {
  public:
   std::int64_t open(const std::string& path, OpenAccess access, bool create) override;
+  std::int64_t openStandardInput() override;
   std::int64_t read(int fd, void* buffer, std::size_t size) override;
   std::int64_t write(int fd, const void* buffer, std::size_t size) override;
   std::int64_t seek(int fd, std::uint64_t offset) override;

@@ -1,4 +1,5 @@
 #include <sys/utsname.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,19 @@
 #include "platform/start_facts.h"
 
 namespace qvsum {
+namespace {
+
+bool writeAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace
 
 bool PosixStartFacts::operatingSystemSupported() {
   // POSIX.1-2001 is the oldest system the program is written for.
@@ -23,13 +37,17 @@ bool PosixStartFacts::startMemoryAvailable() {
   return true;
 }
 
-void PosixStartFacts::writeStandardOutput(std::string_view text) {
-  while (!text.empty()) {
-    ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // nowhere to say it: the exit status still tells
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
+bool PosixStartFacts::writeStandardOutput(std::string_view text) { return writeAll(STDOUT_FILENO, text); }
+
+// Nowhere to say it when this fails: the exit status still tells.
+void PosixStartFacts::writeStandardError(std::string_view text) { writeAll(STDERR_FILENO, text); }
+
+// The device numbers cannot tell: the screen is drawn through /dev/tty,
+// whose own number is not the terminal's. A terminal knows the session it
+// controls, and only the controlling terminal answers this process.
+bool PosixStartFacts::standardErrorIsTerminal() {
+  pid_t session = tcgetsid(STDERR_FILENO);
+  return session >= 0 && session == getsid(0);
 }
 
 }  // namespace qvsum

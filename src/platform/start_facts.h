@@ -1,5 +1,7 @@
-// What the program checks before it starts, and where it says why it will
-// not: the standard output, never the screen.
+// What the program checks before it starts, and the standard streams it
+// says things on: why it will not start, the answers to --help and
+// --version (standard output), and a copy of a failure's report (standard
+// error). The screen is never one of them.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +14,12 @@ class StartFacts {
   virtual ~StartFacts() = default;
   virtual bool operatingSystemSupported() = 0;
   virtual bool startMemoryAvailable() = 0;
-  virtual void writeStandardOutput(std::string_view text) = 0;
+  // False when not all of it could be written.
+  virtual bool writeStandardOutput(std::string_view text) = 0;
+  virtual void writeStandardError(std::string_view text) = 0;
+  // Whether the standard error is the controlling terminal, the one the
+  // screen is shown on.
+  virtual bool standardErrorIsTerminal() = 0;
 };
 
 class PosixStartFacts final : public StartFacts {
@@ -22,7 +29,9 @@ class PosixStartFacts final : public StartFacts {
 
   bool operatingSystemSupported() override;
   bool startMemoryAvailable() override;
-  void writeStandardOutput(std::string_view text) override;
+  bool writeStandardOutput(std::string_view text) override;
+  void writeStandardError(std::string_view text) override;
+  bool standardErrorIsTerminal() override;
 };
 
 }  // namespace qvsum

@@ -5,9 +5,9 @@
 namespace qvsum {
 
 std::string logNameFrom(std::string_view commandTail) {
-  std::size_t start = commandTail.find_first_not_of(' ');
-  if (start == std::string_view::npos) return std::string(kDefaultLogName);
-  return toUpperCase(commandTail.substr(start));
+  std::string_view name = withoutLeadingBlanks(commandTail);
+  if (name.empty()) return std::string(kDefaultLogName);
+  return toUpperCase(name);
 }
 
 std::string commandTailFrom(int argumentCount, const char* const* arguments) {

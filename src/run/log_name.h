@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "textio/blanks.h"
+
 namespace qvsum {
 
 inline constexpr std::string_view kDefaultLogName = "QUORVEX.LOG";

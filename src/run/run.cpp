@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <new>
 
+#include "run/command_options.h"
 #include "run/kind_phases.h"
 #include "run/log_name.h"
 #include "textio/error_numbers.h"
@@ -24,6 +25,9 @@ Run::Run(Platform& platform, TextFileOptions fileOptions)
 
 RunOutcome Run::execute(std::string_view commandTail) {
   StartFacts& start = platform_.startFacts;
+  if (CommandRequest request = commandRequestFrom(commandTail, platform_.os); request != CommandRequest::Run) {
+    return answer(request);
+  }
   if (!start.operatingSystemSupported()) {
     start.writeStandardOutput("No DOS 2.0+");
     return {RunEnd::Refused};
@@ -59,6 +63,7 @@ RunOutcome Run::execute(std::string_view commandTail) {
   } catch (const FatalError& failure) {
     progress_->sync();
     console_->showFatalReport(failure.errorNumber, failure.location);
+    copyReportToStandardError(failure);
     outcome = {RunEnd::FatalError, failure.errorNumber};
   } catch (const EndRequested&) {
     progress_->sync();
@@ -86,6 +91,23 @@ bool Run::makeScreen(ScreenSize size) {
     console_.reset();
     return false;
   }
+}
+
+// Nothing is shown and nothing touched: the answer goes to the standard
+// output. An answer that cannot be written all ends the process in failure.
+RunOutcome Run::answer(CommandRequest request) {
+  std::string text = request == CommandRequest::Version ? versionText() : std::string(usageText());
+  if (!platform_.startFacts.writeStandardOutput(text)) return {RunEnd::Refused};
+  return {RunEnd::Completed};
+}
+
+// Where nobody watches the screen (no terminal: cron, a script) a failure
+// would go unseen: its report also goes to the standard error, unless that
+// is the terminal the screen is on, which shows it already.
+void Run::copyReportToStandardError(const FatalError& failure) {
+  StartFacts& start = platform_.startFacts;
+  if (platform_.terminal.present() && start.standardErrorIsTerminal()) return;
+  start.writeStandardError(FatalReportText(failure.errorNumber, failure.location).line());
 }
 
 void Run::showLine(std::string_view text) {

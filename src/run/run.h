@@ -7,8 +7,10 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "run/command_options.h"
 #include "run/progress_display.h"
 #include "textio/console.h"
+#include "textio/fatal_error.h"
 #include "textio/file_table.h"
 
 namespace qvsum {
@@ -37,6 +39,8 @@ class Run {
   const Console* console() const { return console_ ? &*console_ : nullptr; }
 
  private:
+  RunOutcome answer(CommandRequest request);
+  void copyReportToStandardError(const FatalError& failure);
   bool makeScreen(ScreenSize size);
   void showLine(std::string_view text);
   void pause(Location location);
@@ -53,9 +57,10 @@ class Run {
 
 RunOutcome run(std::string_view commandTail, Platform& platform);
 
-// 0 after a normal end, the error number after a fatal error, 1 after a
-// start refusal. (An end request from a signal ends the process by that
-// signal instead: see main.cpp.)
+// 0 after a normal end (an answer to --help or --version included), the
+// error number after a fatal error, 1 after a start refusal or an answer
+// that could not be written. (An end request from a signal ends the
+// process by that signal instead: see main.cpp.)
 int exitStatusFor(const RunOutcome& outcome);
 
 }  // namespace qvsum

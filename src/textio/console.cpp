@@ -1,7 +1,6 @@
 #include "textio/console.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 
 #include "textio/error_numbers.h"
@@ -11,12 +10,6 @@ namespace qvsum {
 namespace {
 
 constexpr std::int64_t kFrameNanos = 33'000'000;  // about 30 paints a second
-
-// The decimal digits of `value`, in `buffer`: the report allocates nothing.
-std::string_view digitsOf(std::uint64_t value, char (&buffer)[20]) {
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return {buffer, static_cast<std::size_t>(result.ptr - buffer)};
-}
 
 }  // namespace
 
@@ -77,11 +70,7 @@ void Console::newLine() {
 void Console::showFatalReport(int errorNumber, Location location) {
   cursorVisible_ = true;
   newLine();
-  char digits[20];
-  put("Error ");
-  put(digitsOf(static_cast<std::uint64_t>(errorNumber), digits));
-  put(" at pgm-ctr: ");
-  put(digitsOf(static_cast<std::uint32_t>(location), digits));
+  put(FatalReportText(errorNumber, location).text());
   refresh();
 }
 

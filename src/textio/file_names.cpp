@@ -74,6 +74,10 @@ std::string resolveFileName(Os& os, std::string_view name) {
   return resolved;
 }
 
+bool fileExists(Os& os, std::string_view name) {
+  return !name.empty() && exists(os, resolveFileName(os, name));
+}
+
 ReservedDevice reservedDevice(std::string_view name) {
   struct Entry {
     std::string_view name;

@@ -16,6 +16,11 @@ namespace qvsum {
 // then created under its own name as given).
 std::string resolveFileName(Os& os, std::string_view name);
 
+// Whether a file (or folder, or device) of that name exists by the rule
+// above: what a name that also has a meaning of its own ("-", "--help")
+// must be checked with before it is given that meaning.
+bool fileExists(Os& os, std::string_view name);
+
 enum class ReservedDevice { None, Keyboard, Output, CommunicationPort };
 
 // "NULL:", "KYBD:", "SCRN:", "CONS:", "LPT1:".."LPT3:", "COM1:".."COM4:" in

@@ -27,6 +27,12 @@ std::vector<OpenAccess> accessesFor(OpenMode mode) {
   return {};
 }
 
+// "-" is read from the standard input, unless a file of that name exists:
+// then it is that file, as before.
+bool namesStandardInput(Os& os, std::string_view name) {
+  return name == kStandardInputName && !fileExists(os, name);
+}
+
 }  // namespace
 
 std::unique_ptr<TextFile> TextFile::open(Os& os, int number, std::string_view name, OpenMode mode,
@@ -66,10 +72,14 @@ std::unique_ptr<TextFile> TextFile::open(Os& os, int number, std::string_view na
 void TextFile::openOnDisk(std::string_view name, const TextFileOptions& options, Location location) {
   std::string path = resolveFileName(os_, name);
   std::int64_t result = 0;
-  for (OpenAccess access : accessesFor(mode_)) {
-    result = os_.open(path, access, false);
-    if (result == -ENOENT && mode_ != OpenMode::Read) result = os_.open(path, access, true);
-    if (result >= 0 || mode_ != OpenMode::Measure) break;
+  if (mode_ == OpenMode::Read && namesStandardInput(os_, name)) {
+    result = os_.openStandardInput();
+  } else {
+    for (OpenAccess access : accessesFor(mode_)) {
+      result = os_.open(path, access, false);
+      if (result == -ENOENT && mode_ != OpenMode::Read) result = os_.open(path, access, true);
+      if (result >= 0 || mode_ != OpenMode::Measure) break;
+    }
   }
   if (result < 0) failOpen(path, result, location);
   fd_ = static_cast<int>(result);

@@ -18,6 +18,9 @@ namespace qvsum {
 
 enum class OpenMode { Read, Write, Append, Measure };
 
+// Opened for reading, the name of the standard input where no file has it.
+inline constexpr std::string_view kStandardInputName = "-";
+
 struct TextFileOptions {
   std::size_t readSize = 128 * 1024;  // bytes asked for per read
   std::size_t writeBuffer = 64 * 1024;
@@ -29,8 +32,9 @@ struct TextFileOptions {
 class TextFile {
  public:
   // Steps 3 onward of opening (the file table checks the name and number):
-  // memory, reserved devices, the system's open with its fallbacks, and the
-  // start position of the mode. `ends` says how a file read ends its lines.
+  // memory, reserved devices, the standard input, the system's open with its
+  // fallbacks, and the start position of the mode. `ends` says how a file
+  // read ends its lines.
   static std::unique_ptr<TextFile> open(Os& os, int number, std::string_view name, OpenMode mode,
                                         const TextFileOptions& options, Location location,
                                         LineEnds ends = LineEnds::CarriageReturn);

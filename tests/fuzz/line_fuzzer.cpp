@@ -52,6 +52,7 @@ class MemoryOs final : public qvsum::Os {
   MemoryOs(std::string_view bytes, std::uint8_t shortReads) : bytes_(bytes), pattern_(shortReads) {}
 
   std::int64_t open(const std::string&, qvsum::OpenAccess, bool) override { return -ENOSYS; }
+  std::int64_t openStandardInput() override { return -ENOSYS; }
   std::int64_t read(int fd, void* buffer, std::size_t size) override {
     check(fd == kFd, "read on an unknown descriptor");
     check(size > 0, "read of zero bytes");

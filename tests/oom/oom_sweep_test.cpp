@@ -45,6 +45,7 @@ OomTrial runArmed(TextFileOptions options, std::uint64_t failAt, bool persistent
   // The fakes must not allocate while the run does: room made beforehand.
   test.terminal.output.reserve(1 << 20);
   test.clock.sleeps.reserve(1 << 12);
+  test.startFacts.standardError.reserve(256);
   std::size_t outputRoom = test.terminal.output.capacity();
   trial.problems.reserve(4096);  // so that noting a problem does not count as a leak
   std::int64_t liveBefore = allocations::live();

@@ -7,12 +7,19 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <string_view>
 
 #include "support/temp_dir.h"
 
 namespace qvsum::testing {
+namespace {
 
-StartedBinary::StartedBinary(const std::string& folder, const std::vector<std::string>& arguments)
+constexpr std::size_t kPipeCapacity = 64 * 1024;
+
+}  // namespace
+
+StartedBinary::StartedBinary(const std::string& folder, const std::vector<std::string>& arguments,
+                             const std::optional<std::string>& standardInput)
     : capture_(std::make_unique<TempDir>()) {
   std::string outPath = capture_->file("stdout");
   std::string errPath = capture_->file("stderr");
@@ -24,12 +31,17 @@ StartedBinary::StartedBinary(const std::string& folder, const std::vector<std::s
   argv.push_back(program.data());
   for (std::string& argument : copies) argv.push_back(argument.data());
   argv.push_back(nullptr);
+  int pipeEnds[2] = {-1, -1};
+  if (standardInput) {
+    if (standardInput->size() > kPipeCapacity) throw std::logic_error("more input than a pipe holds");
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  }
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
     setsid();  // no controlling terminal: the program runs headless
     if (chdir(folder.c_str()) != 0) _exit(127);
-    int in = open("/dev/null", O_RDONLY);
+    int in = standardInput ? pipeEnds[0] : open("/dev/null", O_RDONLY);
     int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(in, 0);
@@ -42,6 +54,19 @@ StartedBinary::StartedBinary(const std::string& folder, const std::vector<std::s
     sigprocmask(SIG_SETMASK, &none, nullptr);
     execv(program.c_str(), argv.data());
     _exit(127);
+  }
+  if (standardInput) {
+    // The read end stays open here until all is written, so the write can
+    // never meet a closed pipe; it fits, so it never waits.
+    std::string_view left = *standardInput;
+    while (!left.empty()) {
+      ssize_t written = write(pipeEnds[1], left.data(), left.size());
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) break;
+      left.remove_prefix(static_cast<std::size_t>(written));
+    }
+    close(pipeEnds[1]);
+    close(pipeEnds[0]);
   }
 }
 
@@ -71,8 +96,9 @@ BinaryResult StartedBinary::wait() {
   return result;
 }
 
-BinaryResult runBinary(const std::string& folder, const std::vector<std::string>& arguments) {
-  return StartedBinary(folder, arguments).wait();
+BinaryResult runBinary(const std::string& folder, const std::vector<std::string>& arguments,
+                       const std::optional<std::string>& standardInput) {
+  return StartedBinary(folder, arguments, standardInput).wait();
 }
 
 }  // namespace qvsum::testing

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,11 @@ struct BinaryResult {
 // (signals it, watches its files). Several may run at once.
 class StartedBinary {
  public:
-  // `arguments` follow the program's name.
-  StartedBinary(const std::string& folder, const std::vector<std::string>& arguments);
+  // `arguments` follow the program's name. The standard input is empty, or
+  // a pipe that holds `standardInput` (at most 64 KiB, what a pipe takes
+  // before the program reads) and is then closed.
+  StartedBinary(const std::string& folder, const std::vector<std::string>& arguments,
+                const std::optional<std::string>& standardInput = std::nullopt);
   // Kills and reaps a process that was not waited for.
   ~StartedBinary();
   StartedBinary(const StartedBinary&) = delete;
@@ -42,7 +46,8 @@ class StartedBinary {
 };
 
 // `arguments` follow the program's name.
-BinaryResult runBinary(const std::string& folder, const std::vector<std::string>& arguments);
+BinaryResult runBinary(const std::string& folder, const std::vector<std::string>& arguments,
+                       const std::optional<std::string>& standardInput = std::nullopt);
 
 // The path of the built program and of the source tree.
 inline const char* binaryPath() { return QVSUM_BINARY; }

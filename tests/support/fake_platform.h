@@ -69,11 +69,19 @@ class FakeStartFacts final : public StartFacts {
  public:
   bool osSupported = true;
   bool memoryAvailable = true;
+  bool standardOutputWritable = true;
+  bool errorOnTerminal = false;
   std::string standardOutput;
+  std::string standardError;
 
   bool operatingSystemSupported() override { return osSupported; }
   bool startMemoryAvailable() override { return memoryAvailable; }
-  void writeStandardOutput(std::string_view text) override { standardOutput.append(text); }
+  bool writeStandardOutput(std::string_view text) override {
+    if (standardOutputWritable) standardOutput.append(text);
+    return standardOutputWritable;
+  }
+  void writeStandardError(std::string_view text) override { standardError.append(text); }
+  bool standardErrorIsTerminal() override { return errorOnTerminal; }
 };
 
 struct TestPlatform {

@@ -10,6 +10,9 @@ std::string lastComponent(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The name a rule for a file gives to the standard input.
+const std::string kStandardInputPath = "-";
+
 }  // namespace
 
 void FaultyOs::failCall(std::uint64_t n, int errnoValue, bool persistent) {
@@ -67,6 +70,13 @@ std::int64_t FaultyOs::open(const std::string& path, OpenAccess access, bool cre
   if (int failure = decide(OsCall::Open, path, access != OpenAccess::ReadOnly)) return -failure;
   std::int64_t fd = real_.open(path, access, create);
   if (fd >= 0) paths_[static_cast<int>(fd)] = path;
+  return fd;
+}
+
+std::int64_t FaultyOs::openStandardInput() {
+  if (int failure = decide(OsCall::OpenStandardInput, kStandardInputPath)) return -failure;
+  std::int64_t fd = real_.openStandardInput();
+  if (fd >= 0) paths_[static_cast<int>(fd)] = kStandardInputPath;
   return fd;
 }
 

@@ -16,6 +16,7 @@ namespace qvsum::testing {
 
 enum class OsCall {
   Open, Read, Write, Seek, Truncate, Close, Unlink, FileStatus, PathStatus, ListDirectory, Lock,
+  OpenStandardInput,
 };
 
 enum class ShortTransfers { None, OneByte, Half };
@@ -30,7 +31,8 @@ class FaultyOs final : public Os {
   // The same, counting only calls of one kind.
   void failCallOf(OsCall kind, std::uint64_t n, int errnoValue, bool persistent = false);
   // Every call of `kind` on a file whose last path component is `name`
-  // (for Open: only those asking for write access when `writing`).
+  // (for Open: only those asking for write access when `writing`). The
+  // standard input goes by the name "-".
   void failFile(OsCall kind, const std::string& name, int errnoValue, bool writing = false);
   void setShortTransfers(ShortTransfers mode) { short_ = mode; }
   // Writes beyond this many bytes in all are refused with ENOSPC, after the
@@ -42,6 +44,7 @@ class FaultyOs final : public Os {
   std::uint64_t failures() const { return failures_; }
 
   std::int64_t open(const std::string& path, OpenAccess access, bool create) override;
+  std::int64_t openStandardInput() override;
   std::int64_t read(int fd, void* buffer, std::size_t size) override;
   std::int64_t write(int fd, const void* buffer, std::size_t size) override;
   std::int64_t seek(int fd, std::uint64_t offset) override;

@@ -1,0 +1,47 @@
+#include "run/command_options.h"
+
+#include "run/log_name.h"
+#include "textio/file_names.h"
+#include "textio/program_identity.h"
+
+namespace qvsum {
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: qvsum [LOG | -]\n"
+    "Summarises a message tosser's log: appends the message areas tossed and scanned,\n"
+    "each with its count, to the report qvsum.rpt in the current folder, showing the\n"
+    "progress on the terminal. LOG is QUORVEX.LOG when none is given; - reads the log\n"
+    "from the standard input.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "      --version  show the name and version and exit\n"
+    "\n"
+    "Exit status: 0 done, 1 could not start, else the error number shown on the screen.\n"
+    "More in man qvsum.\n";
+
+CommandRequest optionNamed(std::string_view word) {
+  if (word == "--help" || word == "-h") return CommandRequest::Help;
+  if (word == "--version") return CommandRequest::Version;
+  return CommandRequest::Run;
+}
+
+}  // namespace
+
+CommandRequest commandRequestFrom(std::string_view commandTail, Os& os) {
+  CommandRequest request = optionNamed(withoutLeadingBlanks(commandTail));
+  if (request != CommandRequest::Run && fileExists(os, logNameFrom(commandTail))) return CommandRequest::Run;
+  return request;
+}
+
+std::string_view usageText() { return kUsage; }
+
+std::string versionText() {
+  std::string text(kProgramName);
+  text += ' ';
+  text += kProgramVersion;
+  text += '\n';
+  return text;
+}
+
+}  // namespace qvsum

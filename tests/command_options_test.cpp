@@ -1,0 +1,131 @@
+// --help, -h and --version: what the command line must hold for each, the
+// files that make them a log's name instead, and a run that answers one.
+#include "run/command_options.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run/run.h"
+#include "support/fake_platform.h"
+#include "support/faulty_os.h"
+#include "support/temp_dir.h"
+
+namespace qvsum {
+namespace {
+
+using testing::FaultyOs;
+using testing::OsCall;
+using testing::ScopedWorkingDirectory;
+using testing::TempDir;
+using testing::readFile;
+using testing::writeFile;
+
+class CommandOptionsTest : public ::testing::Test {
+ protected:
+  TempDir folder;
+  ScopedWorkingDirectory inFolder{folder.path()};
+  PosixOs os;
+};
+
+TEST_F(CommandOptionsTest, OnlyTheOptionAloneIsOne) {
+  struct Case {
+    std::string tail;
+    CommandRequest request;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"--help", CommandRequest::Help},
+           {"-h", CommandRequest::Help},
+           {"--version", CommandRequest::Version},
+           {"  --help", CommandRequest::Help},      // leading blanks go, as from a log name
+           {"--help ", CommandRequest::Run},        // blanks at the end belong to a name
+           {"--help tosser.log", CommandRequest::Run},
+           {"--HELP", CommandRequest::Run},         // options tell letter case apart
+           {"-H", CommandRequest::Run},
+           {"--Version", CommandRequest::Run},
+           {"\t--help", CommandRequest::Run},
+           {"--verbose", CommandRequest::Run},      // unknown: a log's name, as always
+           {"-", CommandRequest::Run},
+           {"", CommandRequest::Run},
+       }) {
+    EXPECT_EQ(commandRequestFrom(c.tail, os), c.request) << "tail \"" << c.tail << "\"";
+  }
+}
+
+// A file the name reaches by the program's rule for names, in any letter
+// case, folder or file, makes the option the log's name.
+TEST_F(CommandOptionsTest, AFileOfTheLogsNameMakesTheOptionTheLog) {
+  struct Case {
+    const char* tail;
+    const char* existing;
+    bool asFolder;
+  };
+  for (const Case& c : {Case{"--help", "--help", false}, Case{"--help", "--HeLp", false},
+                        Case{"-h", "-H", true}, Case{"--version", "--VERSION", false},
+                        Case{"--version", "--version", true}}) {
+    TempDir here;
+    ScopedWorkingDirectory inHere(here.path());
+    if (c.asFolder) {
+      ASSERT_EQ(mkdir(c.existing, 0755), 0);
+    } else {
+      writeFile(c.existing, "");
+    }
+    EXPECT_EQ(commandRequestFrom(c.tail, os), CommandRequest::Run) << c.tail << " beside " << c.existing;
+  }
+  // Another option's file changes nothing.
+  writeFile("--help", "");
+  EXPECT_EQ(commandRequestFrom("--version", os), CommandRequest::Version);
+}
+
+TEST_F(CommandOptionsTest, UsageNamesTheFormTheReportTheExitStatusAndTheManual) {
+  std::string usage(usageText());
+  EXPECT_TRUE(usage.starts_with("Usage: qvsum [LOG | -]\n")) << usage;
+  for (const char* part : {"qvsum.rpt", "standard input", "--help", "--version", "Exit status: 0",
+                           "man qvsum"}) {
+    EXPECT_NE(usage.find(part), std::string::npos) << part;
+  }
+  EXPECT_TRUE(usage.ends_with("\n"));
+  EXPECT_EQ(versionText(), "QVSUM 1.0\n");
+}
+
+// The answer is all a run does: no screen, no terminal, no file opened (not
+// even the folder for its lock), nothing written.
+TEST_F(CommandOptionsTest, ARunAnswersOnStandardOutputAndOpensNothing) {
+  writeFile("qvsum.rpt", "earlier\r\n");
+  struct Case {
+    const char* tail;
+    std::string answer;
+  };
+  for (const Case& c : {Case{"--help", std::string(usageText())}, Case{"-h", std::string(usageText())},
+                        Case{"--version", versionText()}}) {
+    FaultyOs counted(os);
+    testing::TestPlatform test(counted);
+    qvsum::Run run(test.platform);
+    RunOutcome outcome = run.execute(c.tail);
+    EXPECT_EQ(outcome.end, RunEnd::Completed) << c.tail;
+    EXPECT_EQ(exitStatusFor(outcome), 0);
+    EXPECT_EQ(test.startFacts.standardOutput, c.answer);
+    EXPECT_EQ(test.startFacts.standardError, "");
+    EXPECT_EQ(run.console(), nullptr);
+    EXPECT_EQ(test.terminal.output, "");
+    EXPECT_EQ(test.terminal.acquireCount, 0);
+    for (OsCall call : counted.history()) {
+      EXPECT_TRUE(call == OsCall::PathStatus || call == OsCall::ListDirectory) << static_cast<int>(call);
+    }
+  }
+  EXPECT_EQ(readFile("qvsum.rpt"), "earlier\r\n");
+}
+
+TEST_F(CommandOptionsTest, AnAnswerThatCannotBeWrittenEndsInFailure) {
+  testing::TestPlatform test(os);
+  test.startFacts.standardOutputWritable = false;
+  RunOutcome outcome = qvsum::Run(test.platform).execute("--version");
+  EXPECT_EQ(exitStatusFor(outcome), 1);
+  EXPECT_EQ(test.terminal.acquireCount, 0);
+}
+
+}  // namespace
+}  // namespace qvsum
