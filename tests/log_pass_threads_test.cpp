@@ -1,0 +1,225 @@
+// The log pass reads its log in batches and looks at them on several
+// threads: whatever the read size and the number of threads, the list files
+// and the counts must be those of the plain line-by-line pass below, and a
+// failure must leave lists that the plain pass leaves at that point.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "logpass/line_classifier.h"
+#include "logpass/log_pass.h"
+#include "platform/posix_os.h"
+#include "platform/posix_parallel_map.h"
+#include "support/faulty_os.h"
+#include "support/forwarding_os.h"
+#include "support/generated_log.h"
+#include "support/temp_dir.h"
+#include "textio/error_numbers.h"
+#include "textio/fatal_error.h"
+#include "textio/file_table.h"
+
+namespace qvsum {
+namespace {
+
+using testing::FaultyOs;
+using testing::OsCall;
+using testing::readFile;
+using testing::writeFile;
+
+// What the plain pass makes of a log held in memory, cut into lines byte
+// by byte by the line rules, with the bytes each line takes up to its end.
+struct Expected {
+  std::vector<std::string> toss;
+  std::vector<std::string> scan;
+  // Per line: the offset just after its terminator, and the entries of
+  // each kind up to and with it.
+  std::vector<std::size_t> lineEnds;
+  std::vector<std::size_t> tossThrough;
+  std::vector<std::size_t> scanThrough;
+  std::uint64_t lines = 0;
+  bool longLine = false;
+};
+
+Expected passLineByLine(const std::string& log) {
+  Expected expected;
+  std::size_t end = log.find('\x1A');
+  if (end == std::string::npos) end = log.size();
+  std::size_t firstEnd = log.find_first_of("\r\n");
+  bool lineFeedEnds = firstEnd < end && log[firstEnd] == '\n';
+  for (std::size_t at = 0; at < end;) {
+    std::size_t stop = log.find_first_of(lineFeedEnds ? "\r\n" : "\r", at);
+    if (stop > end) stop = end;
+    if (stop - at > kMaxLineLength) {
+      expected.longLine = true;
+      break;
+    }
+    std::string line = log.substr(at, stop - at);
+    at = stop + (stop < end ? 1 : 0);
+    if (stop < end && log[stop] == '\r' && at < end && log[at] == '\n') ++at;
+    ++expected.lines;
+    expected.lineEnds.push_back(at);
+    LineEntries entries = classifyLine(withoutLeadingBlanks(line));
+    if (entries.hasToss) expected.toss.emplace_back(entries.tossEntry);
+    if (entries.hasScan) expected.scan.emplace_back(entries.scanEntry);
+    expected.tossThrough.push_back(expected.toss.size());
+    expected.scanThrough.push_back(expected.scan.size());
+  }
+  return expected;
+}
+
+std::string listOf(const std::vector<std::string>& entries, std::size_t count) {
+  std::string list;
+  for (std::size_t i = 0; i < count && i < entries.size(); ++i) list += entries[i] + "\r\n";
+  return list;
+}
+
+class ShownCount final : public LineProgress {
+ public:
+  void lineRead(std::uint64_t lineCount) override {
+    EXPECT_GT(lineCount, shown);
+    shown = lineCount;
+  }
+  std::uint64_t shown = 0;
+};
+
+// Counts the bytes the log's reads gave.
+class ReadCounting final : public testing::ForwardingOs {
+ public:
+  using ForwardingOs::ForwardingOs;
+  std::int64_t read(int fd, void* buffer, std::size_t size) override {
+    std::int64_t result = next_.read(fd, buffer, size);
+    if (result > 0) bytesRead += static_cast<std::size_t>(result);
+    return result;
+  }
+  std::size_t bytesRead = 0;
+};
+
+std::vector<std::pair<std::string, std::string>> awkwardLogs() {
+  std::string toss = "Processing Message in ";
+  std::string scan = "Scanning ";
+  std::string lines = "  " + toss + "GENERAL\r\n\r\n" + scan + "ECHO1.MSG (3 new)\r\n" + toss + scan + "NETMAIL.MSG\r" +
+                      toss + toss + "TWICE\r\n" + "Now " + scan + "X.MSG\nsame line\r\n" + scan + "Message Base\r\n" +
+                      std::string(kMaxLineLength - toss.size(), 'L') + "\r\n" + toss + std::string(kMaxLineLength - toss.size(), 'T') + "\r\n";
+  std::string generated = testing::generateLog(7, 3000, "G").text();
+  std::string unix = "Processing Message in ONE\nScanning TWO.MSG\r\nScanning THREE.MSG\nlast";
+  return {
+      {"awkward lines", lines + "Scanning LAST.MSG"},
+      {"generated", generated},
+      {"Unix line ends", unix},
+      {"0x1A inside", generated.substr(0, 5000) + "\x1A" + generated},
+      {"a line too long", generated.substr(0, 20000) + "\r\n" + std::string(kMaxLineLength + 1, 'X') + "\r\n" + generated},
+      {"empty", ""},
+  };
+}
+
+struct Setting {
+  std::size_t readSize;
+  std::size_t threads;
+};
+
+class LogPassThreadsTest : public ::testing::TestWithParam<Setting> {
+ protected:
+  // The pass over `log` with `os` under the test's setting; the error it
+  // ended with (0: none).
+  int pass(const std::string& log, Os& os, LogCounts& counts, ShownCount& progress) {
+    writeFile("tosser.log", log);
+    TextFileOptions options;
+    options.logReadSize = GetParam().readSize;
+    options.writeBuffer = 100;
+    FileTable files(os, options);
+    PosixParallelMap map(GetParam().threads);
+    try {
+      counts = LogPass::run(files, "tosser.log", progress, map);
+    } catch (const FatalError& failure) {
+      files.closeAllQuietly();
+      return failure.errorNumber;
+    }
+    return 0;
+  }
+
+  testing::TempDir folder;
+  testing::ScopedWorkingDirectory inFolder{folder.path()};
+  PosixOs posix;
+};
+
+TEST_P(LogPassThreadsTest, WritesWhatThePlainPassWrites) {
+  for (const auto& [name, log] : awkwardLogs()) {
+    SCOPED_TRACE(name);
+    Expected expected = passLineByLine(log);
+    LogCounts counts;
+    ShownCount progress;
+    int error = pass(log, posix, counts, progress);
+    EXPECT_EQ(error, expected.longLine ? error::kLineTooLong : 0);
+    EXPECT_EQ(readFile("qv.log"), listOf(expected.toss, expected.toss.size()));
+    EXPECT_EQ(readFile("qvs.log"), listOf(expected.scan, expected.scan.size()));
+    EXPECT_EQ(progress.shown, expected.lines);
+    if (error == 0) {
+      EXPECT_EQ(counts.tossCount, expected.toss.size());
+      EXPECT_EQ(counts.scanCount, expected.scan.size());
+    }
+  }
+}
+
+// A read that fails: the lists hold the entries of every line that the
+// reads before it gave whole, and nothing else.
+TEST_P(LogPassThreadsTest, ReadFailureLeavesTheEntriesOfTheLinesReadBefore) {
+  std::string log = testing::generateLog(11, 2000, "R").text();
+  Expected whole = passLineByLine(log);
+  for (std::uint64_t n : {1, 2, 3, 7, 20}) {
+    SCOPED_TRACE(n);
+    FaultyOs faulty(posix);
+    ReadCounting counting(faulty);
+    faulty.failCallOf(OsCall::Read, n, EIO);
+    LogCounts counts;
+    ShownCount progress;
+    int error = pass(log, counting, counts, progress);
+    if (faulty.failures() == 0) continue;  // the log took fewer reads
+    EXPECT_EQ(error, error::kMediaError);
+    std::size_t lines = 0;
+    while (lines < whole.lines && whole.lineEnds[lines] <= counting.bytesRead) ++lines;
+    // The first read is made as the log is opened, before the lists are.
+    auto listFile = [](const char* name) { return testing::fileExists(name) ? readFile(name) : std::string(); };
+    EXPECT_EQ(listFile("qv.log"), listOf(whole.toss, lines > 0 ? whole.tossThrough[lines - 1] : 0));
+    EXPECT_EQ(listFile("qvs.log"), listOf(whole.scan, lines > 0 ? whole.scanThrough[lines - 1] : 0));
+    std::remove("qv.log");
+    std::remove("qvs.log");
+    EXPECT_EQ(progress.shown, lines);
+  }
+}
+
+// A full disk: the list being written holds the part that fitted, the
+// other whole entries in order, both as the plain pass wrote them.
+TEST_P(LogPassThreadsTest, FullDiskLeavesPrefixesOfTheLists) {
+  std::string log = testing::generateLog(13, 2000, "D").text();
+  Expected whole = passLineByLine(log);
+  std::string tossList = listOf(whole.toss, whole.toss.size());
+  std::string scanList = listOf(whole.scan, whole.scan.size());
+  for (std::uint64_t space : {0, 1, 150, 4000, 12000}) {
+    SCOPED_TRACE(space);
+    FaultyOs faulty(posix);
+    faulty.setDiskSpace(space);
+    LogCounts counts;
+    ShownCount progress;
+    EXPECT_EQ(pass(log, faulty, counts, progress), error::kDiskFull);
+    std::string toss = readFile("qv.log");
+    std::string scan = readFile("qvs.log");
+    EXPECT_EQ(toss.size() + scan.size(), space);
+    EXPECT_EQ(tossList.substr(0, toss.size()), toss);
+    EXPECT_EQ(scanList.substr(0, scan.size()), scan);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, LogPassThreadsTest,
+                         ::testing::Values(Setting{1, 1}, Setting{7, 2}, Setting{128, 1}, Setting{128, 4},
+                                           Setting{4096, 3}, Setting{128 * 1024, 1}, Setting{128 * 1024, 8}),
+                         [](const auto& info) {
+                           return "Read" + std::to_string(info.param.readSize) + "Threads" +
+                                  std::to_string(info.param.threads);
+                         });
+
+}  // namespace
+}  // namespace qvsum
