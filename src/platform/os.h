@@ -2,8 +2,9 @@
 // can wrap them (see tests/faulty_os.h) and fail any call they choose.
 //
 // Every call that can fail returns a negative errno on failure; counts and
-// descriptors are returned as non-negative values. EINTR never reaches the
-// caller: the POSIX implementation asks again.
+// descriptors are returned as non-negative values. -EINTR means that a call
+// was interrupted while an end request is pending: the run is to end.
+// Interrupted for any other reason, a call is asked again.
 #pragma once
 
 #include <cstdint>

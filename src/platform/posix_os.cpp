@@ -25,6 +25,10 @@ void fill(const struct stat& info, FileStatus& status) {
 
 }  // namespace
 
+bool PosixOs::askAgain() const {
+  return errno == EINTR && (endRequests_ == nullptr || !endRequests_->pending());
+}
+
 std::int64_t PosixOs::open(const std::string& path, OpenAccess access, bool create) {
   int flags = O_CLOEXEC | O_NOCTTY;
   switch (access) {
@@ -36,7 +40,7 @@ std::int64_t PosixOs::open(const std::string& path, OpenAccess access, bool crea
   for (;;) {
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd >= 0) return fd;
-    if (errno != EINTR) return failure();
+    if (!askAgain()) return failure();
   }
 }
 
@@ -44,7 +48,7 @@ std::int64_t PosixOs::read(int fd, void* buffer, std::size_t size) {
   for (;;) {
     ssize_t count = ::read(fd, buffer, size);
     if (count >= 0) return count;
-    if (errno != EINTR) return failure();
+    if (!askAgain()) return failure();
   }
 }
 
@@ -52,7 +56,7 @@ std::int64_t PosixOs::write(int fd, const void* buffer, std::size_t size) {
   for (;;) {
     ssize_t count = ::write(fd, buffer, size);
     if (count >= 0) return count;
-    if (errno != EINTR) return failure();
+    if (!askAgain()) return failure();
   }
 }
 
@@ -64,7 +68,7 @@ std::int64_t PosixOs::seek(int fd, std::uint64_t offset) {
 int PosixOs::truncate(int fd, std::uint64_t length) {
   for (;;) {
     if (::ftruncate(fd, static_cast<off_t>(length)) == 0) return 0;
-    if (errno != EINTR) return -errno;
+    if (!askAgain()) return -errno;
   }
 }
 
@@ -114,7 +118,7 @@ int PosixOs::listDirectory(const std::string& path, std::vector<std::string>& na
 int PosixOs::lockExclusive(int fd, bool wait) {
   for (;;) {
     if (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) return 0;
-    if (errno != EINTR) return -errno;
+    if (!askAgain()) return -errno;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "textio/os_errors.h"
 #include "textio/upper_case.h"
 
 namespace qvsum {
@@ -30,7 +31,9 @@ std::string join(const std::string& directory, std::string_view name) {
 
 bool exists(Os& os, const std::string& path) {
   FileStatus status;
-  return os.pathStatus(path, status) == 0;
+  int result = os.pathStatus(path, status);
+  endIfInterrupted(result);
+  return result == 0;
 }
 
 }  // namespace
@@ -55,7 +58,9 @@ std::string resolveFileName(Os& os, std::string_view name) {
     }
     std::string directory = resolved.empty() ? "." : resolved;
     const std::string* match = nullptr;
-    if (os.listDirectory(directory, entries) == 0) {
+    int listed = os.listDirectory(directory, entries);
+    endIfInterrupted(listed);
+    if (listed == 0) {
       std::sort(entries.begin(), entries.end());
       for (const std::string& entry : entries) {
         if (sameFolded(entry, component)) {

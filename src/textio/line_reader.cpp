@@ -42,7 +42,7 @@ bool LineReader::fill(Location location) {
     capacity_ = bigger;
   }
   std::int64_t count = os_.read(fd_, buffer_.get() + end_, chunk_);
-  if (count < 0) fatalError(errorNumberFor(static_cast<int>(-count)), location);
+  if (count < 0) endRunFor(count, location);
   if (count == 0) {
     finished_ = true;
     return false;
@@ -75,7 +75,7 @@ LineReader::ReadAhead LineReader::readAhead(std::string_view bytes, Location atE
 }
 
 void LineReader::useReadAhead(const ReadAhead& ahead) {
-  if (ahead.count < 0) fatalError(errorNumberFor(static_cast<int>(-ahead.count)), ahead.location);
+  if (ahead.count < 0) endRunFor(ahead.count, ahead.location);
   std::swap(buffer_, ahead_);
   begin_ = 0;
   end_ = ahead.unfinished + static_cast<std::size_t>(ahead.count);

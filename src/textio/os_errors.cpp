@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "textio/error_numbers.h"
+#include "textio/fatal_error.h"
 
 namespace qvsum {
 
@@ -45,6 +46,21 @@ int missingFileError(Os& os, const std::string& path) {
 int errorNumberFor(Os& os, const std::string& path, long long failure) {
   int errnoValue = static_cast<int>(-failure);
   return errnoValue == ENOENT ? missingFileError(os, path) : errorNumberFor(errnoValue);
+}
+
+// Os gives EINTR only with an end request pending.
+void endIfInterrupted(long long result) {
+  if (result == -EINTR) throw EndRequested{};
+}
+
+void endRunFor(long long failure, Location location) {
+  endIfInterrupted(failure);
+  fatalError(errorNumberFor(static_cast<int>(-failure)), location);
+}
+
+void endRunFor(Os& os, const std::string& path, long long failure, Location location) {
+  endIfInterrupted(failure);
+  fatalError(errorNumberFor(os, path, failure), location);
 }
 
 }  // namespace qvsum

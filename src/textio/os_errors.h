@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/os.h"
+#include "textio/locations.h"
 
 namespace qvsum {
 
@@ -16,5 +17,17 @@ int missingFileError(Os& os, const std::string& path);
 
 // The number for a failed call on `path` (a negative errno as Os gives it).
 int errorNumberFor(Os& os, const std::string& path, long long failure);
+
+// Ends the run as an end request does when a call whose failure the
+// caller gets over (a look-up) was interrupted for one; else returns.
+void endIfInterrupted(long long result);
+
+// Ends the run for a failed call (a negative errno as Os gives it): as an
+// end request does when the call was interrupted for one (EINTR), else
+// through fatalError with the call's number. The one place where a
+// refusal of the system becomes the end of a run.
+[[noreturn]] void endRunFor(long long failure, Location location);
+// The same for a call on `path`, whose missing file may be a missing folder.
+[[noreturn]] void endRunFor(Os& os, const std::string& path, long long failure, Location location);
 
 }  // namespace qvsum
