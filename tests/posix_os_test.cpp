@@ -1,8 +1,10 @@
-// The POSIX file services on calls that wait: a FIFO opened with no writer,
-// a read of an empty pipe, a write to a full one. A signal that interrupts
-// such a call (handlers without SA_RESTART) gives EINTR when an end request
-// is pending, so that the run can end; any other signal leaves the call
-// waiting, and it completes once the other side acts.
+// The POSIX file services where they do more than pass a call on. Calls
+// that wait (a FIFO opened with no writer, a read of an empty pipe, a write
+// to a full one): a signal that interrupts one (handlers without
+// SA_RESTART) gives EINTR when an end request is pending, so that the run
+// can end; any other signal leaves the call waiting, and it completes once
+// the other side acts. Symbolic links: an open that may change or make a
+// file refuses one that another user owns.
 #include "platform/posix_os.h"
 
 #include <fcntl.h>
@@ -59,7 +61,7 @@ void PrintTo(const WaitingCall& waiting, std::ostream* out) { *out << waiting.na
 constexpr char kFifo[] = "fifo";
 
 const WaitingCall kWaitingCalls[] = {
-    {"open of a FIFO with no writer",
+    {"FifoOpenedWithNoWriter",
      [](const TempDir& folder, int (&)[2]) { ASSERT_EQ(mkfifo(folder.file(kFifo).c_str(), 0600), 0); },
      [](PosixOs& os, const TempDir& folder, const int (&)[2]) {
        std::int64_t fd = os.open(folder.file(kFifo), OpenAccess::ReadOnly, false);
@@ -70,13 +72,13 @@ const WaitingCall kWaitingCalls[] = {
        int writer = open(folder.file(kFifo).c_str(), O_WRONLY);
        if (writer >= 0) close(writer);
      }},
-    {"read of an empty pipe", [](const TempDir&, int (&fds)[2]) { ASSERT_EQ(pipe(fds), 0); },
+    {"EmptyPipeRead", [](const TempDir&, int (&fds)[2]) { ASSERT_EQ(pipe(fds), 0); },
      [](PosixOs& os, const TempDir&, const int (&fds)[2]) {
        char byte;
        return os.read(fds[0], &byte, 1);
      },
      [](const TempDir&, const int (&fds)[2]) { ASSERT_EQ(write(fds[1], "x", 1), 1); }},
-    {"write to a full pipe",
+    {"FullPipeWritten",
      [](const TempDir&, int (&fds)[2]) {
        ASSERT_EQ(pipe(fds), 0);
        fcntl(fds[1], F_SETFL, O_NONBLOCK);
@@ -148,7 +150,76 @@ TEST_P(WaitingCallTest, InterruptedWithoutAnEndRequestWaitsOn) {
   EXPECT_GE(result_, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, WaitingCallTest, ::testing::ValuesIn(kWaitingCalls));
+INSTANTIATE_TEST_SUITE_P(Calls, WaitingCallTest, ::testing::ValuesIn(kWaitingCalls),
+                         [](const ::testing::TestParamInfo<WaitingCall>& info) { return std::string(info.param.name); });
+
+struct LinkCase {
+  const char* name;
+  bool othersLink;  // else the user's own
+  bool targetExists;
+  OpenAccess access;
+  bool create;
+  bool opens;  // else refused with EACCES, the target as it was
+};
+
+void PrintTo(const LinkCase& link, std::ostream* out) { *out << link.name; }
+
+constexpr uid_t kOtherUser = 12345;
+
+const LinkCase kLinkCases[] = {
+    // Reading goes anywhere: a log may well be another user's link.
+    {"OthersLinkRead", true, true, OpenAccess::ReadOnly, false, true},
+    {"OthersLinkWritten", true, true, OpenAccess::WriteOnly, false, false},
+    {"OthersLinkReadAndWritten", true, true, OpenAccess::ReadWrite, true, false},
+    {"OthersDanglingLinkCreatedThrough", true, false, OpenAccess::WriteOnly, true, false},
+    {"OthersDanglingLinkCreatedReadOnly", true, false, OpenAccess::ReadOnly, true, false},
+    {"OwnLinkWritten", false, true, OpenAccess::WriteOnly, false, true},
+    {"OwnDanglingLinkCreatedThrough", false, false, OpenAccess::ReadWrite, true, true},
+};
+
+class LinkTest : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(LinkTest, OpensThroughTheLinkOrLeavesItsTargetAlone) {
+  const LinkCase& link = GetParam();
+  TempDir folder;
+  std::string target = folder.file("target");
+  std::string name = folder.file("qv.log");
+  if (link.targetExists) testing::writeFile(target, "kept");
+  ASSERT_EQ(symlink(target.c_str(), name.c_str()), 0);
+  if (link.othersLink && lchown(name.c_str(), kOtherUser, kOtherUser) != 0) {
+    GTEST_SKIP() << "a link can be given to another user only as root";
+  }
+  PosixOs os;
+  std::int64_t fd = os.open(name, link.access, link.create);
+  if (!link.opens) {
+    EXPECT_EQ(fd, -EACCES);
+    if (link.targetExists) {
+      EXPECT_EQ(testing::readFile(target), "kept");
+    } else {
+      EXPECT_FALSE(testing::fileExists(target)) << "made through the link";
+    }
+    return;
+  }
+  ASSERT_GE(fd, 0) << "errno " << -fd;
+  struct stat opened, reached;
+  ASSERT_EQ(fstat(static_cast<int>(fd), &opened), 0);
+  ASSERT_EQ(stat(target.c_str(), &reached), 0);
+  EXPECT_EQ(opened.st_ino, reached.st_ino) << "not the link's target";
+  os.close(static_cast<int>(fd));
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LinkTest, ::testing::ValuesIn(kLinkCases),
+                         [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
+
+// A link that leads back to itself is no link to follow: the loop's own
+// failure, whoever owns it.
+TEST(LinkLoop, GivesEloop) {
+  TempDir folder;
+  std::string name = folder.file("qv.log");
+  ASSERT_EQ(symlink(name.c_str(), name.c_str()), 0);
+  PosixOs os;
+  EXPECT_EQ(os.open(name, OpenAccess::WriteOnly, true), -ELOOP);
+}
 
 }  // namespace
 }  // namespace qvsum

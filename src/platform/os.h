@@ -31,7 +31,12 @@ class Os {
   virtual ~Os() = default;
 
   // Opens an existing file; with `create`, makes it (mode 0666 less umask)
-  // when it does not exist. Returns the descriptor or -errno.
+  // when it does not exist. Returns the descriptor or -errno. An open that
+  // may change or make a file never goes through a symbolic link (the name
+  // itself) that another user owns: -EACCES, and the link's target is left
+  // alone. Such a link, planted in a folder others can write, would make
+  // the program write wherever its owner chose. The user's own links are
+  // followed.
   virtual std::int64_t open(const std::string& path, OpenAccess access, bool create) = 0;
   // One read request; a short count is not an error. 0 at the end.
   virtual std::int64_t read(int fd, void* buffer, std::size_t size) = 0;

@@ -37,11 +37,38 @@ std::int64_t PosixOs::open(const std::string& path, OpenAccess access, bool crea
     case OpenAccess::ReadWrite: flags |= O_RDWR; break;
   }
   if (create) flags |= O_CREAT;
+  bool mayChange = access != OpenAccess::ReadOnly || create;
+  return mayChange ? openRefusingOthersLinks(path, flags) : openAsking(path, flags);
+}
+
+std::int64_t PosixOs::openAsking(const std::string& path, int flags) {
   for (;;) {
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd >= 0) return fd;
     if (!askAgain()) return failure();
   }
+}
+
+// The name is opened as it stands first (O_NOFOLLOW also keeps O_CREAT from
+// making a file through a link put there meanwhile). Only when it is a link
+// of the user's own is it followed, and the link checked once more after
+// the open, so that one put in its place meanwhile is not taken for it. In
+// a folder others may write but not delete in (sticky, as /tmp), no one
+// but the user can so replace the user's link.
+std::int64_t PosixOs::openRefusingOthersLinks(const std::string& path, int flags) {
+  std::int64_t fd = openAsking(path, flags | O_NOFOLLOW);
+  if (fd != -ELOOP) return fd;
+  struct stat link;
+  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return fd;  // a loop further up the path
+  if (link.st_uid != ::geteuid()) return -EACCES;
+  fd = openAsking(path, flags);
+  if (fd < 0) return fd;
+  struct stat after;
+  bool sameLink = ::lstat(path.c_str(), &after) == 0 && S_ISLNK(after.st_mode) && after.st_dev == link.st_dev &&
+                  after.st_ino == link.st_ino && after.st_uid == link.st_uid;
+  if (sameLink) return fd;
+  ::close(static_cast<int>(fd));
+  return -EACCES;
 }
 
 std::int64_t PosixOs::read(int fd, void* buffer, std::size_t size) {

@@ -25,6 +25,8 @@ class PosixOs final : public Os {
   int lockExclusive(int fd, bool wait) override;
 
  private:
+  std::int64_t openAsking(const std::string& path, int flags);
+  std::int64_t openRefusingOthersLinks(const std::string& path, int flags);
   // After a call failed: whether to make it again. A signal that came
   // during a call is no reason to fail it, unless it made an end request.
   bool askAgain() const;
