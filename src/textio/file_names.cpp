@@ -31,9 +31,7 @@ std::string join(const std::string& directory, std::string_view name) {
 
 bool exists(Os& os, const std::string& path) {
   FileStatus status;
-  int result = os.pathStatus(path, status);
-  endIfInterrupted(result);
-  return result == 0;
+  return unlessInterrupted(os.pathStatus(path, status)) == 0;
 }
 
 }  // namespace
@@ -58,9 +56,7 @@ std::string resolveFileName(Os& os, std::string_view name) {
     }
     std::string directory = resolved.empty() ? "." : resolved;
     const std::string* match = nullptr;
-    int listed = os.listDirectory(directory, entries);
-    endIfInterrupted(listed);
-    if (listed == 0) {
+    if (unlessInterrupted(os.listDirectory(directory, entries)) == 0) {
       std::sort(entries.begin(), entries.end());
       for (const std::string& entry : entries) {
         if (sameFolded(entry, component)) {

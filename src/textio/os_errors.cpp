@@ -39,7 +39,7 @@ int missingFileError(Os& os, const std::string& path) {
   if (slash == std::string::npos) return error::kFileNotFound;  // the current folder exists
   std::string parent = slash == 0 ? std::string("/") : path.substr(0, slash);
   FileStatus status;
-  if (os.pathStatus(parent, status) != 0 || !status.isDirectory) return error::kPathNotFound;
+  if (unlessInterrupted(os.pathStatus(parent, status)) != 0 || !status.isDirectory) return error::kPathNotFound;
   return error::kFileNotFound;
 }
 
@@ -49,17 +49,18 @@ int errorNumberFor(Os& os, const std::string& path, long long failure) {
 }
 
 // Os gives EINTR only with an end request pending.
-void endIfInterrupted(long long result) {
+long long unlessInterrupted(long long result) {
   if (result == -EINTR) throw EndRequested{};
+  return result;
 }
 
 void endRunFor(long long failure, Location location) {
-  endIfInterrupted(failure);
+  unlessInterrupted(failure);
   fatalError(errorNumberFor(static_cast<int>(-failure)), location);
 }
 
 void endRunFor(Os& os, const std::string& path, long long failure, Location location) {
-  endIfInterrupted(failure);
+  unlessInterrupted(failure);
   fatalError(errorNumberFor(os, path, failure), location);
 }
 

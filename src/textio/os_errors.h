@@ -18,9 +18,10 @@ int missingFileError(Os& os, const std::string& path);
 // The number for a failed call on `path` (a negative errno as Os gives it).
 int errorNumberFor(Os& os, const std::string& path, long long failure);
 
-// Ends the run as an end request does when a call whose failure the
-// caller gets over (a look-up) was interrupted for one; else returns.
-void endIfInterrupted(long long result);
+// The result of a call whose failure the caller gets over (a look-up),
+// as it is; but a call interrupted for an end request ends the run as the
+// request does.
+long long unlessInterrupted(long long result);
 
 // Ends the run for a failed call (a negative errno as Os gives it): as an
 // end request does when the call was interrupted for one (EINTR), else

@@ -68,7 +68,8 @@ void TextFile::openOnDisk(std::string_view name, const TextFileOptions&, Locatio
   for (OpenAccess access : accessesFor(mode_)) {
     result = os_.open(path, access, false);
     if (result == -ENOENT && mode_ != OpenMode::Read) result = os_.open(path, access, true);
-    if (result >= 0 || result == -EINTR || mode_ != OpenMode::Measure) break;  // an end request stops the fallbacks
+    // Only a Measure asks with less access, and not once an end request came.
+    if (result >= 0 || result == -EINTR || mode_ != OpenMode::Measure) break;
   }
   if (result < 0) failOpen(path, result, location);
   fd_ = static_cast<int>(result);
