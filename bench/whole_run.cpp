@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   std::string commandTail = commandTailFrom(argc, argv);
   EndRequests endRequests;
   installEndRequestHandlers(endRequests);
-  PosixOs os;
+  PosixOs os(endRequests);
   bench::HeadlessTerminal terminal;
   bench::InstantClock clock;
   PosixStartFacts startFacts;

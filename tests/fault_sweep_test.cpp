@@ -8,6 +8,7 @@
 // lock, the look-ups of names, an open that goes on by creating the file or
 // by asking with less access) must give exactly the clean run's result.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -207,6 +208,8 @@ struct Trial {
   unsigned present = 0;
   std::size_t openDescriptors = 0;
   bool terminalReleased = false;  // given back once, its cursor last shown
+  bool typeAheadDiscarded = false;
+  bool endRequestPending = false;  // when the run ended
 };
 
 class FaultSweep {
@@ -217,7 +220,7 @@ class FaultSweep {
 
   // The clean run: its calls and screen, and a check of its files.
   void learn() {
-    clean_ = runOnce([](FaultyOs&) {}, &cleanCalls_, &cleanWritten_);
+    clean_ = runOnce([](FaultyOs&, EndRequests&) {}, &cleanCalls_, &cleanWritten_);
     ASSERT_EQ(clean_.outcome.end, RunEnd::Completed);
     ASSERT_EQ(clean_.files[std::string(testing::kReportFile)],
               testing::earlierReport() + testing::tossBlock() + testing::scanBlock());
@@ -233,7 +236,7 @@ class FaultSweep {
 
   // Fails call n (1-based) with `failure`, or every call from n on.
   void failAt(std::size_t n, ErrnoClass failure, bool persistent) {
-    Trial trial = runOnce([&](FaultyOs& os) { os.failCall(n, failure.value, persistent); });
+    Trial trial = runOnce([&](FaultyOs& os, EndRequests&) { os.failCall(n, failure.value, persistent); });
     std::string where = "call " + std::to_string(n) + " " + callText(call(n)) + " errno " +
                         std::to_string(failure.value) + (persistent ? " and every call after" : "");
     ++points_;
@@ -249,7 +252,7 @@ class FaultSweep {
 
   // Every read and write short: the run must give exactly the clean files.
   void shortTransfers(ShortTransfers mode) {
-    Trial trial = runOnce([&](FaultyOs& os) { os.setShortTransfers(mode); });
+    Trial trial = runOnce([&](FaultyOs& os, EndRequests&) { os.setShortTransfers(mode); });
     ++points_;
     if (sameAsClean(trial, "short transfers")) ++passedPoints_;
   }
@@ -264,7 +267,7 @@ class FaultSweep {
   // A disk with room for `limit` bytes only: the run ends with error 61 and
   // each file holds exactly its part of the first `limit` bytes written.
   void diskFullAt(std::uint64_t limit) {
-    Trial trial = runOnce([&](FaultyOs& os) { os.setDiskSpace(limit); });
+    Trial trial = runOnce([&](FaultyOs& os, EndRequests&) { os.setDiskSpace(limit); });
     std::string where = "disk full after " + std::to_string(limit) + " bytes";
     ++points_;
     std::map<std::string, std::size_t> kept;  // bytes of each file that fitted
@@ -293,6 +296,49 @@ class FaultSweep {
     if (problems.empty()) ++passedPoints_;
   }
 
+  // Call n (1-based) interrupted by an end request, as a call blocked on a
+  // pipe or a stalled device is: the run ends as the request's next text
+  // would end it, at once when the call cannot be got over, and never with
+  // a fatal error.
+  void interruptAt(std::size_t n) {
+    Trial trial = runOnce([&](FaultyOs& os, EndRequests& requests) {
+      os.failCall(n, EINTR);
+      os.whenFailing([&requests] { requests.record(SIGTERM); });
+    });
+    std::string where = "call " + std::to_string(n) + " " + callText(call(n)) + " interrupted";
+    ++points_;
+    std::string problems;
+    // After the last text nothing is left to act on the request: the run
+    // is complete, and the request is left for the caller.
+    bool completedAfterLastText =
+        trial.outcome.end == RunEnd::Completed && trial.screen == clean_.screen && trial.endRequestPending;
+    if (!completedAfterLastText && (trial.outcome.end != RunEnd::EndRequested || trial.outcome.signalNumber != SIGTERM)) {
+      problems += "ended " + std::to_string(static_cast<int>(trial.outcome.end)) + " with error " +
+                  std::to_string(trial.outcome.errorNumber) + "; ";
+    }
+    bool blankSeen = false;  // rows shown as in the clean run, and nothing after
+    for (std::size_t row = 4; row < trial.screen.size(); ++row) {
+      bool blank = trial.screen[row].find_first_not_of(' ') == std::string::npos;
+      if ((!blank && blankSeen) || (!blank && trial.screen[row] != clean_.screen[row])) {
+        problems += "row " + std::to_string(row + 1) + " shows what the clean run did not; ";
+      }
+      blankSeen = blankSeen || blank;
+    }
+    if (!trial.screen[3].starts_with("Reading Quorvex Log:")) problems += "row 4 lost its label; ";
+    if (trial.openDescriptors != 0) problems += "descriptors left open; ";
+    if (!trial.terminalReleased) problems += "terminal not given back; ";
+    if (!completedAfterLastText && !trial.typeAheadDiscarded) problems += "typed-ahead keys kept; ";
+    if (expectedError(n, ErrnoClass{EINTR, 0}, false) && trial.present != call(n).presentBefore) {
+      problems += "intermediate files not as before the call; ";
+    }
+    for (const auto& [name, content] : trial.files) {
+      std::string problem = testing::prefixProblem(content, completeFile(name), atLeast(name, n, false));
+      if (!problem.empty()) problems += name + " " + problem + "; ";
+    }
+    EXPECT_EQ(problems, "") << where;
+    if (problems.empty()) ++passedPoints_;
+  }
+
   std::size_t points() const { return points_; }
   std::size_t passedPoints() const { return passedPoints_; }
 
@@ -307,8 +353,8 @@ class FaultSweep {
     FaultyOs faulty(posix);
     RecordingOs recording(faulty);
     faulty.setShortTransfers(transfers_);
-    arm(faulty);
     TestPlatform test(recording);
+    arm(faulty, test.endRequests);
     Trial trial;
     run_.emplace(test.platform, options_);
     trial.outcome = run_->execute(testing::kSweepCommandTail);
@@ -322,6 +368,8 @@ class FaultSweep {
     trial.openDescriptors = recording.openFiles.size();
     trial.terminalReleased = !test.terminal.acquired && test.terminal.releaseCount == 1 &&
                              test.terminal.output.ends_with(testing::kShowCursorSequence);
+    trial.typeAheadDiscarded = test.terminal.discardedTypeAhead;
+    trial.endRequestPending = test.endRequests.pending();
     if (record) *record = recording.calls;
     if (written) *written = recording.written;
     return trial;
@@ -508,6 +556,16 @@ TEST(FaultSweepTest, EveryCallFromOneOnFailingWithSmallBuffers) {
 TEST(FaultSweepTest, EachCallFailingOnceAfterShortTransfers) {
   // Writes cut in half: a failure can come after part of a request was taken.
   sweepEveryCall(kSmallBuffers, false, "each call failing once, short transfers", ShortTransfers::Half);
+}
+
+TEST(FaultSweepTest, EachCallInterruptedByAnEndRequestEndsTheRunAsTheRequestDoes) {
+  for (TextFileOptions options : {TextFileOptions{}, kSmallBuffers}) {
+    FaultSweep sweep(options);
+    sweep.learn();
+    if (HasFatalFailure()) return;
+    for (std::size_t n = 1; n <= sweep.callCount(); ++n) sweep.interruptAt(n);
+    EXPECT_EQ(sweep.passedPoints(), sweep.points());
+  }
 }
 
 TEST(FaultSweepTest, DiskFullAtEveryByteKeepsWhatFitted) {

@@ -10,6 +10,7 @@
 #include "textio/fatal_error.h"
 #include "textio/file_names.h"
 #include "textio/line_source.h"
+#include "textio/os_errors.h"
 
 namespace qvsum {
 namespace {
@@ -86,10 +87,10 @@ std::vector<LogSlot> makeSlots(std::size_t threads, std::size_t readSize) {
 // would be lost, and the report wrong. Counted as the log's opening.
 void refuseIntermediateLog(Os& os, std::string_view logName) {
   FileStatus log;
-  if (os.pathStatus(resolveFileName(os, logName), log) != 0) return;  // a device
+  if (unlessInterrupted(os.pathStatus(resolveFileName(os, logName), log)) != 0) return;  // a device
   for (std::string_view name : {kTossListFile, kScanListFile, kTossSortedFile, kScanSortedFile}) {
     FileStatus other;
-    if (os.pathStatus(resolveFileName(os, name), other) == 0 && other.device == log.device &&
+    if (unlessInterrupted(os.pathStatus(resolveFileName(os, name), other)) == 0 && other.device == log.device &&
         other.inode == log.inode) {
       fatalError(error::kFileAlreadyOpen, Location::LogOpen);
     }

@@ -18,7 +18,7 @@ void installEndRequestHandlers(EndRequests& requests) {
   struct sigaction action = {};
   action.sa_handler = recordEndRequest;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = 0;  // no SA_RESTART: a blocked call must come back to look
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     // A signal ignored at start stays ignored, as the caller wanted: a
     // shell starts background jobs with SIGINT ignored, nohup SIGHUP.

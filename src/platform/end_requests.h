@@ -19,8 +19,10 @@ class EndRequests {
   std::atomic<int> signal_{0};
 };
 
-// Routes SIGINT, SIGTERM and SIGHUP to `requests` for the life of the process
-// (SA_RESTART: no system call is broken by them).
+// Routes SIGINT, SIGTERM and SIGHUP to `requests` for the life of the process.
+// A system call they interrupt is not restarted by itself: it fails with
+// EINTR, so that a run blocked on a pipe or a stalled device can still end
+// (PosixOs asks again unless a request is pending).
 void installEndRequestHandlers(EndRequests& requests);
 
 }  // namespace qvsum

@@ -2,8 +2,9 @@
 // can wrap them (see tests/faulty_os.h) and fail any call they choose.
 //
 // Every call that can fail returns a negative errno on failure; counts and
-// descriptors are returned as non-negative values. EINTR never reaches the
-// caller: the POSIX implementation asks again.
+// descriptors are returned as non-negative values. -EINTR means that a call
+// was interrupted while an end request is pending: the run is to end.
+// Interrupted for any other reason, a call is asked again.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +31,12 @@ class Os {
   virtual ~Os() = default;
 
   // Opens an existing file; with `create`, makes it (mode 0666 less umask)
-  // when it does not exist. Returns the descriptor or -errno.
+  // when it does not exist. Returns the descriptor or -errno. An open that
+  // may change or make a file never goes through a symbolic link (the name
+  // itself) that another user owns: -EACCES, and the link's target is left
+  // alone. Such a link, planted in a folder others can write, would make
+  // the program write wherever its owner chose. The user's own links are
+  // followed.
   virtual std::int64_t open(const std::string& path, OpenAccess access, bool create) = 0;
   // The process's standard input, for reading, under a descriptor of its
   // own: closing it leaves the standard input open. Returns it or -errno.

@@ -25,6 +25,10 @@ void fill(const struct stat& info, FileStatus& status) {
 
 }  // namespace
 
+bool PosixOs::askAgain() const {
+  return errno == EINTR && (endRequests_ == nullptr || !endRequests_->pending());
+}
+
 std::int64_t PosixOs::open(const std::string& path, OpenAccess access, bool create) {
   int flags = O_CLOEXEC | O_NOCTTY;
   switch (access) {
@@ -33,10 +37,15 @@ std::int64_t PosixOs::open(const std::string& path, OpenAccess access, bool crea
     case OpenAccess::ReadWrite: flags |= O_RDWR; break;
   }
   if (create) flags |= O_CREAT;
+  bool mayChange = access != OpenAccess::ReadOnly || create;
+  return mayChange ? openRefusingOthersLinks(path, flags) : openAsking(path, flags);
+}
+
+std::int64_t PosixOs::openAsking(const std::string& path, int flags) {
   for (;;) {
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd >= 0) return fd;
-    if (errno != EINTR) return failure();
+    if (!askAgain()) return failure();
   }
 }
 
@@ -45,11 +54,33 @@ std::int64_t PosixOs::openStandardInput() {
   return fd >= 0 ? fd : failure();
 }
 
+// The name is opened as it stands first (O_NOFOLLOW also keeps O_CREAT from
+// making a file through a link put there meanwhile). Only when it is a link
+// of the user's own is it followed, and the link checked once more after
+// the open, so that one put in its place meanwhile is not taken for it. In
+// a folder others may write but not delete in (sticky, as /tmp), no one
+// but the user can so replace the user's link.
+std::int64_t PosixOs::openRefusingOthersLinks(const std::string& path, int flags) {
+  std::int64_t fd = openAsking(path, flags | O_NOFOLLOW);
+  if (fd != -ELOOP) return fd;
+  struct stat link;
+  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return fd;  // a loop further up the path
+  if (link.st_uid != ::geteuid()) return -EACCES;
+  fd = openAsking(path, flags);
+  if (fd < 0) return fd;
+  struct stat after;
+  bool sameLink = ::lstat(path.c_str(), &after) == 0 && S_ISLNK(after.st_mode) && after.st_dev == link.st_dev &&
+                  after.st_ino == link.st_ino && after.st_uid == link.st_uid;
+  if (sameLink) return fd;
+  ::close(static_cast<int>(fd));
+  return -EACCES;
+}
+
 std::int64_t PosixOs::read(int fd, void* buffer, std::size_t size) {
   for (;;) {
     ssize_t count = ::read(fd, buffer, size);
     if (count >= 0) return count;
-    if (errno != EINTR) return failure();
+    if (!askAgain()) return failure();
   }
 }
 
@@ -57,7 +88,7 @@ std::int64_t PosixOs::write(int fd, const void* buffer, std::size_t size) {
   for (;;) {
     ssize_t count = ::write(fd, buffer, size);
     if (count >= 0) return count;
-    if (errno != EINTR) return failure();
+    if (!askAgain()) return failure();
   }
 }
 
@@ -69,7 +100,7 @@ std::int64_t PosixOs::seek(int fd, std::uint64_t offset) {
 int PosixOs::truncate(int fd, std::uint64_t length) {
   for (;;) {
     if (::ftruncate(fd, static_cast<off_t>(length)) == 0) return 0;
-    if (errno != EINTR) return -errno;
+    if (!askAgain()) return -errno;
   }
 }
 
@@ -119,7 +150,7 @@ int PosixOs::listDirectory(const std::string& path, std::vector<std::string>& na
 int PosixOs::lockExclusive(int fd, bool wait) {
   for (;;) {
     if (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) return 0;
-    if (errno != EINTR) return -errno;
+    if (!askAgain()) return -errno;
   }
 }
 

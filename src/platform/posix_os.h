@@ -1,12 +1,17 @@
 // Os on POSIX system calls.
 #pragma once
 
+#include "platform/end_requests.h"
 #include "platform/os.h"
 
 namespace qvsum {
 
 class PosixOs final : public Os {
  public:
+  // Without end requests to heed, an interrupted call is always asked again.
+  PosixOs() = default;
+  explicit PosixOs(const EndRequests& endRequests) : endRequests_(&endRequests) {}
+
   std::int64_t open(const std::string& path, OpenAccess access, bool create) override;
   std::int64_t openStandardInput() override;
   std::int64_t read(int fd, void* buffer, std::size_t size) override;
@@ -19,6 +24,15 @@ class PosixOs final : public Os {
   int pathStatus(const std::string& path, FileStatus& status) override;
   int listDirectory(const std::string& path, std::vector<std::string>& names) override;
   int lockExclusive(int fd, bool wait) override;
+
+ private:
+  std::int64_t openAsking(const std::string& path, int flags);
+  std::int64_t openRefusingOthersLinks(const std::string& path, int flags);
+  // After a call failed: whether to make it again. A signal that came
+  // during a call is no reason to fail it, unless it made an end request.
+  bool askAgain() const;
+
+  const EndRequests* endRequests_ = nullptr;
 };
 
 }  // namespace qvsum

@@ -37,6 +37,13 @@ void writeAll(const char* bytes, std::size_t size) {  // async-signal-safe
   }
 }
 
+// TCSADRAIN waits for the output to go out, and an end request breaks
+// waiting calls: it must not leave the settings unchanged.
+void applySettings(const struct termios& settings) {  // async-signal-safe
+  while (tcsetattr(ttyFd, TCSADRAIN, &settings) != 0 && errno == EINTR) {
+  }
+}
+
 bool inForeground() {  // async-signal-safe
   pid_t foreground = tcgetpgrp(ttyFd);
   return foreground < 0 || foreground == getpgrp();
@@ -46,7 +53,7 @@ void giveBack() {  // async-signal-safe
   if (!holding) return;
   holding = 0;
   writeAll(kGiveBack, sizeof kGiveBack - 1);
-  tcsetattr(ttyFd, TCSADRAIN, &savedSettings);
+  applySettings(savedSettings);
 }
 
 void takeAgain() {  // async-signal-safe
@@ -55,7 +62,7 @@ void takeAgain() {  // async-signal-safe
   // output already queued (the program discards typed-ahead keys itself).
   quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL);
   quiet.c_lflag |= NOFLSH;
-  tcsetattr(ttyFd, TCSADRAIN, &quiet);
+  applySettings(quiet);
   writeAll(kHideCursor, sizeof kHideCursor - 1);
   holding = 1;
 }

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   installEndRequestHandlers(endRequests);
   RunOutcome outcome;
   {
-    PosixOs os;
+    PosixOs os(endRequests);
     PosixTerminal terminal;
     PosixClock clock;
     PosixStartFacts startFacts;

@@ -127,6 +127,7 @@ void Run::banner() {
   showLine(kNoticeLine);
   console_->moveTo(kLabelRow, 1, Location::BannerLabel);
   showLine(kLogLabel);
+  console_->refresh();  // on the terminal before the log is opened, which may wait
 }
 
 void Run::closing() {

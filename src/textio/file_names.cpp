@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "textio/os_errors.h"
 #include "textio/upper_case.h"
 
 namespace qvsum {
@@ -30,7 +31,7 @@ std::string join(const std::string& directory, std::string_view name) {
 
 bool exists(Os& os, const std::string& path) {
   FileStatus status;
-  return os.pathStatus(path, status) == 0;
+  return unlessInterrupted(os.pathStatus(path, status)) == 0;
 }
 
 }  // namespace
@@ -55,7 +56,7 @@ std::string resolveFileName(Os& os, std::string_view name) {
     }
     std::string directory = resolved.empty() ? "." : resolved;
     const std::string* match = nullptr;
-    if (os.listDirectory(directory, entries) == 0) {
+    if (unlessInterrupted(os.listDirectory(directory, entries)) == 0) {
       std::sort(entries.begin(), entries.end());
       for (const std::string& entry : entries) {
         if (sameFolded(entry, component)) {

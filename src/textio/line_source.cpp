@@ -70,7 +70,7 @@ void LineSource::readAhead(std::size_t size, Location location) {
 
 std::size_t LineSource::readInto(char* to, std::size_t room, Location location) {
   std::int64_t count = os_.read(fd_, to, room);
-  if (count < 0) fatalError(errorNumberFor(static_cast<int>(-count)), location);
+  if (count < 0) endRunFor(count, location);
   if (count == 0) {
     finished_ = true;
     return 0;

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "textio/error_numbers.h"
+#include "textio/fatal_error.h"
 
 namespace qvsum {
 
@@ -38,13 +39,29 @@ int missingFileError(Os& os, const std::string& path) {
   if (slash == std::string::npos) return error::kFileNotFound;  // the current folder exists
   std::string parent = slash == 0 ? std::string("/") : path.substr(0, slash);
   FileStatus status;
-  if (os.pathStatus(parent, status) != 0 || !status.isDirectory) return error::kPathNotFound;
+  if (unlessInterrupted(os.pathStatus(parent, status)) != 0 || !status.isDirectory) return error::kPathNotFound;
   return error::kFileNotFound;
 }
 
 int errorNumberFor(Os& os, const std::string& path, long long failure) {
   int errnoValue = static_cast<int>(-failure);
   return errnoValue == ENOENT ? missingFileError(os, path) : errorNumberFor(errnoValue);
+}
+
+// Os gives EINTR only with an end request pending.
+long long unlessInterrupted(long long result) {
+  if (result == -EINTR) throw EndRequested{};
+  return result;
+}
+
+void endRunFor(long long failure, Location location) {
+  unlessInterrupted(failure);
+  fatalError(errorNumberFor(static_cast<int>(-failure)), location);
+}
+
+void endRunFor(Os& os, const std::string& path, long long failure, Location location) {
+  unlessInterrupted(failure);
+  fatalError(errorNumberFor(os, path, failure), location);
 }
 
 }  // namespace qvsum

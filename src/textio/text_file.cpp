@@ -78,7 +78,8 @@ void TextFile::openOnDisk(std::string_view name, const TextFileOptions& options,
     for (OpenAccess access : accessesFor(mode_)) {
       result = os_.open(path, access, false);
       if (result == -ENOENT && mode_ != OpenMode::Read) result = os_.open(path, access, true);
-      if (result >= 0 || mode_ != OpenMode::Measure) break;
+      // Only a Measure asks with less access, and not once an end request came.
+      if (result >= 0 || result == -EINTR || mode_ != OpenMode::Measure) break;
     }
   }
   if (result < 0) failOpen(path, result, location);
@@ -114,13 +115,11 @@ void TextFile::positionForAppend(std::uint64_t length, Location location) {
   char window[kAppendWindow];
   std::size_t filled = 0;
   if (length > 0) {
-    if (std::int64_t moved = os_.seek(fd_, windowStart); moved < 0) {
-      fatalError(errorNumberFor(static_cast<int>(-moved)), location);
-    }
+    if (std::int64_t moved = os_.seek(fd_, windowStart); moved < 0) endRunFor(moved, location);
     std::size_t wanted = static_cast<std::size_t>(length - windowStart);
     while (filled < wanted) {
       std::int64_t count = os_.read(fd_, window + filled, wanted - filled);
-      if (count < 0) fatalError(errorNumberFor(static_cast<int>(-count)), location);
+      if (count < 0) endRunFor(count, location);
       if (count == 0) break;
       filled += static_cast<std::size_t>(count);
     }
@@ -131,14 +130,12 @@ void TextFile::positionForAppend(std::uint64_t length, Location location) {
   std::uint64_t start =
       stop != nullptr ? windowStart + static_cast<std::uint64_t>(static_cast<const char*>(stop) - window)
                       : windowStart + filled;
-  if (std::int64_t moved = os_.seek(fd_, start); moved < 0) {
-    fatalError(errorNumberFor(static_cast<int>(-moved)), location);
-  }
+  if (std::int64_t moved = os_.seek(fd_, start); moved < 0) endRunFor(moved, location);
 }
 
 void TextFile::failOpen(const std::string& path, std::int64_t failure, Location location) {
   closeQuietly();
-  fatalError(errorNumberFor(os_, path, failure), location);
+  endRunFor(os_, path, failure, location);
 }
 
 TextFile::~TextFile() { closeQuietly(); }
@@ -167,9 +164,7 @@ std::uint64_t TextFile::length(Location location) {
   if (fd_ < 0) return 0;
   if (writer_) writer_->flush(location);  // the system's size must include it
   FileStatus status;
-  if (int failure = os_.fileStatus(fd_, status); failure != 0) {
-    fatalError(errorNumberFor(-failure), location);
-  }
+  if (int failure = os_.fileStatus(fd_, status); failure != 0) endRunFor(failure, location);
   return status.size;
 }
 
@@ -180,7 +175,7 @@ void TextFile::close(Location location) {
   if (fd_ < 0) return;
   int fd = fd_;
   fd_ = -1;
-  if (int failure = os_.close(fd); failure != 0) fatalError(errorNumberFor(-failure), location);
+  if (int failure = os_.close(fd); failure != 0) endRunFor(failure, location);
 }
 
 std::int64_t TextFile::closeQuietly() noexcept {

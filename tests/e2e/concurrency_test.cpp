@@ -4,6 +4,7 @@
 // appends its own correct blocks, one run's blocks together, and no
 // intermediate file is left.
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,36 @@ TEST(ConcurrentRuns, RunAfterAnInterruptedOneReportsOnlyItsOwnLog) {
   EXPECT_EQ(ended.signalNumber, SIGINT);
 
   expectCompletedWithBlocksOf(second.wait(), folder.path(), next);
+}
+
+// A run blocked on a log that is a FIFO no one writes holds the folder; a
+// signal ends it all the same, and the run waiting for the folder then has
+// it and does its whole job.
+TEST(ConcurrentRuns, RunBlockedOnAFifoEndsBySignalAndFreesTheFolder) {
+  TempDir folder;
+  ASSERT_EQ(mkfifo(folder.file("fifo.log").c_str(), 0600), 0);
+  GeneratedLog next = testing::generateLog(51, 2'000, "Z");
+  testing::writeFile(folder.file("z.log"), next.text());
+
+  StartedBinary blocked(folder.path(), {"fifo.log"});
+  ASSERT_TRUE(testing::waitUntilBlocked(blocked.pid(), 20s));
+  StartedBinary waiting(folder.path(), {"z.log"});
+  ASSERT_TRUE(testing::waitUntilBlocked(waiting.pid(), 20s));
+  EXPECT_FALSE(testing::fileExists(folder.file("qv.log"))) << "the second run did not wait for the folder";
+
+  blocked.sendSignal(SIGTERM);
+  std::optional<BinaryResult> ended = blocked.waitFor(20s);
+  ASSERT_TRUE(ended) << "the blocked run did not end";
+  EXPECT_EQ(ended->signalNumber, SIGTERM);
+  std::optional<BinaryResult> completed = waiting.waitFor(60s);
+  ASSERT_TRUE(completed) << "the waiting run never had the folder";
+  EXPECT_TRUE(completed->exited);
+  EXPECT_EQ(completed->exitStatus, 0);
+  std::map<std::string, std::string> files = testing::folderFiles(folder.path());  // the FIFO is no file
+  testing::ParsedReport report = testing::parseReport(files["qvsum.rpt"]);
+  EXPECT_EQ(report.problem, "");
+  EXPECT_EQ(report.blocks, next.expectedBlocks());
+  EXPECT_EQ(files.size(), 2u) << "only the log and the report may remain";
 }
 
 }  // namespace

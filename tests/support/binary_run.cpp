@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 
 #include "support/temp_dir.h"
 
@@ -86,6 +88,21 @@ BinaryResult StartedBinary::wait() {
   int status = 0;
   while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }
+  return finished(status);
+}
+
+std::optional<BinaryResult> StartedBinary::waitFor(std::chrono::milliseconds timeout) {
+  if (pid_ <= 0) throw std::logic_error("the program was already waited for");
+  for (auto deadline = std::chrono::steady_clock::now() + timeout;;) {
+    int status = 0;
+    pid_t ended = waitpid(pid_, &status, WNOHANG);
+    if (ended == pid_) return finished(status);
+    if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+BinaryResult StartedBinary::finished(int status) {
   pid_ = -1;
   BinaryResult result;
   result.exited = WIFEXITED(status);
@@ -94,6 +111,30 @@ BinaryResult StartedBinary::wait() {
   result.standardOutput = readFile(capture_->file("stdout"));
   result.standardError = readFile(capture_->file("stderr"));
   return result;
+}
+
+namespace {
+
+// The state letter of /proc/<pid>/stat ('S': asleep in a call that waits).
+char processState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::size_t nameEnd = text.rfind(')');  // the name in parentheses may hold blanks
+  return nameEnd == std::string::npos || nameEnd + 2 >= text.size() ? '?' : text[nameEnd + 2];
+}
+
+}  // namespace
+
+bool waitUntilBlocked(pid_t pid, std::chrono::milliseconds timeout) {
+  using namespace std::chrono_literals;
+  constexpr int kCalmChecks = 10;  // 10 x 20 ms asleep in a row: not a passing wait
+  int calm = 0;
+  for (auto deadline = std::chrono::steady_clock::now() + timeout; calm < kCalmChecks;) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    calm = processState(pid) == 'S' ? calm + 1 : 0;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
 }
 
 BinaryResult runBinary(const std::string& folder, const std::vector<std::string>& arguments,

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,11 +40,19 @@ class StartedBinary {
   void sendSignal(int signalNumber);
   // Waits for the end; once only.
   BinaryResult wait();
+  // The same, giving up after `timeout` (the program then goes on).
+  std::optional<BinaryResult> waitFor(std::chrono::milliseconds timeout);
 
  private:
+  BinaryResult finished(int status);
+
   std::unique_ptr<TempDir> capture_;
   pid_t pid_ = -1;
 };
+
+// Waits until process `pid` sleeps in the system (a call that waits) and
+// has slept for a moment; false when that did not happen within `timeout`.
+bool waitUntilBlocked(pid_t pid, std::chrono::milliseconds timeout);
 
 // `arguments` follow the program's name.
 BinaryResult runBinary(const std::string& folder, const std::vector<std::string>& arguments,

@@ -48,7 +48,10 @@ int FaultyOs::decide(OsCall kind, const std::string& path, bool writing) {
       result = rule.errnoValue;
     }
   }
-  if (result != 0) ++failures_;
+  if (result != 0) {
+    ++failures_;
+    if (whenFailing_) whenFailing_();
+  }
   return result;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -38,6 +39,9 @@ class FaultyOs final : public Os {
   // Writes beyond this many bytes in all are refused with ENOSPC, after the
   // part that fits has been written.
   void setDiskSpace(std::uint64_t bytes) { diskSpace_ = bytes; }
+  // Run as each failure is made, before the call returns (to record the end
+  // request that an EINTR stands for, say).
+  void whenFailing(std::function<void()> action) { whenFailing_ = std::move(action); }
 
   std::uint64_t calls() const { return history_.size(); }
   const std::vector<OsCall>& history() const { return history_; }
@@ -82,6 +86,7 @@ class FaultyOs final : public Os {
   std::uint64_t written_ = 0;
   std::map<int, std::string> paths_;
   std::uint64_t failures_ = 0;
+  std::function<void()> whenFailing_;
 };
 
 }  // namespace qvsum::testing
