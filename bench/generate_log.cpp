@@ -1,5 +1,5 @@
 // qvsum_genlog: writes a generated tosser log for measurements.
-//   usage: qvsum_genlog SIZE FILE [--seed N] [--areas N] [--skew X] [--timed-toss PERCENT]
+//   usage: qvsum_genlog SIZE FILE [--seed N] [--areas N] [--skew X] [--timed-toss PERCENT] [--distinct N]
 // SIZE in bytes, or with a K, M or G suffix (binary units).
 #include <cerrno>
 #include <cstdio>
@@ -27,7 +27,7 @@ bool parseSize(const char* text, std::uint64_t& bytes) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: qvsum_genlog SIZE FILE [--seed N] [--areas N] [--skew X] [--timed-toss PERCENT]\n");
+  std::fprintf(stderr, "usage: qvsum_genlog SIZE FILE [--seed N] [--areas N] [--skew X] [--timed-toss PERCENT] [--distinct N]\n");
   return 2;
 }
 
@@ -51,6 +51,9 @@ int main(int argc, char** argv) {
     } else if (option == "--timed-toss") {
       shape.timedTossPercent = static_cast<unsigned>(std::strtoul(argv[i + 1], nullptr, 10));
       if (shape.timedTossPercent > 100) return usage();
+    } else if (option == "--distinct") {
+      shape.distinctNames = std::strtoull(argv[i + 1], nullptr, 10);
+      if (shape.distinctNames == 0) return usage();
     } else {
       return usage();
     }

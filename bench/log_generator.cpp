@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <numeric>
 #include <set>
 
 namespace qvsum::bench {
@@ -27,7 +28,9 @@ std::string twoDigits(unsigned value) {
 }  // namespace
 
 LogGenerator::LogGenerator(const LogShape& shape)
-    : state_(shape.seed * 0x9E3779B97F4A7C15ull + 1), timedTossPercent_(shape.timedTossPercent) {
+    : state_(shape.seed * 0x9E3779B97F4A7C15ull + 1),
+      timedTossPercent_(shape.timedTossPercent),
+      distinctNames_(shape.distinctNames) {
   std::set<std::string> seen;
   constexpr std::size_t kWordCount = sizeof kWords / sizeof kWords[0];
   while (names_.size() < shape.areas) {
@@ -50,6 +53,12 @@ LogGenerator::LogGenerator(const LogShape& shape)
   double sum = 0;
   for (double weight : weights) cumulative_.push_back(sum += weight / total);
   cumulative_.back() = 1.0;
+  if (distinctNames_ > 0) {
+    // A step of about 0.618 of the round scatters neighbouring names apart.
+    distinctStep_ = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(static_cast<double>(distinctNames_) * 0.618));
+    while (std::gcd(distinctStep_, distinctNames_) != 1) ++distinctStep_;
+    distinctScan_.position = distinctNames_ / 2;  // the scan list in another order than the toss list
+  }
 }
 
 std::uint64_t LogGenerator::next() {  // splitmix64
@@ -84,11 +93,33 @@ void LogGenerator::appendTimedAddressLine(std::string& out, std::string_view lea
   out += std::to_string(roll / 400 % 900 + 1);
 }
 
+// An area name followed by "_" and a number: since the number holds no "_",
+// the last "_" tells name and number apart, so different positions never
+// give the same text.
+void LogGenerator::appendDistinctName(std::string& out, DistinctKind& kind) {
+  out += names_[kind.position % names_.size()];
+  out += '_';
+  out += std::to_string(kind.position / names_.size());
+  kind.position = (kind.position + distinctStep_) % distinctNames_;
+  ++kind.named;
+}
+
+bool LogGenerator::stillToName(const DistinctKind& kind) const {
+  return distinctNames_ == 0 || kind.named < distinctNames_;
+}
+
+bool LogGenerator::allDistinctNamed() const {
+  return distinctNames_ > 0 && !stillToName(distinctToss_) && !stillToName(distinctScan_);
+}
+
 void LogGenerator::appendLine(std::string& out) {
   std::uint64_t roll = next();
   unsigned kind = static_cast<unsigned>(roll % 1000);
   roll /= 1000;
-  if (kind < 350) {  // toss
+  // Once a kind has named every distinct name, its lines become other activity.
+  bool toss = kind < 350 && stillToName(distinctToss_);
+  bool scan = kind >= 350 && kind < 600 && stillToName(distinctScan_);
+  if (toss) {
     if (roll % 10 == 0) out.append(1 + roll / 10 % 3, ' ');
     if (roll / 40 % 100 < timedTossPercent_) {
       appendTime(out);
@@ -97,18 +128,25 @@ void LogGenerator::appendLine(std::string& out) {
       out += ' ';
     }
     out += "Processing Message in ";
-    out += names_[pickArea()];
-  } else if (kind < 600) {  // scan of an area
+    if (distinctNames_ > 0) {
+      appendDistinctName(out, distinctToss_);
+    } else {
+      out += names_[pickArea()];
+    }
+  } else if (scan) {  // of an area
     out += "Scanning ";
-    const std::string& name = names_[pickArea()];
-    out += name;
+    if (distinctNames_ > 0) {
+      appendDistinctName(out, distinctScan_);
+    } else {
+      out += names_[pickArea()];
+    }
     out += ".MSG";
     if (roll % 3 != 0) {
       out += ", ";
       out += std::to_string(roll / 3 % 40 + 1);
       out += " new";
     }
-  } else if (kind < 603) {  // the message base
+  } else if (kind >= 600 && kind < 603) {  // the message base
     out += roll % 2 ? "Scanning Message Base for new mail" : "  ";
     if (roll % 2 == 0) {
       appendTime(out);
@@ -158,9 +196,9 @@ void LogGenerator::generate(std::uint64_t bytes, const std::function<void(std::s
   std::string piece;
   piece.reserve(kPiece + 256);
   std::uint64_t produced = 0;
-  while (produced < bytes) {
+  while (produced < bytes && !allDistinctNamed()) {
     piece.clear();
-    while (piece.size() < kPiece && produced + piece.size() < bytes) appendLine(piece);
+    while (piece.size() < kPiece && produced + piece.size() < bytes && !allDistinctNamed()) appendLine(piece);
     produced += piece.size();
     sink(piece);
   }

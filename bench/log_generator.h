@@ -22,6 +22,11 @@ struct LogShape {
   // as some tossers write them: such a line is kept whole, so its entry is
   // all but unique. 0 for the usual log; 100 for a list of distinct names.
   unsigned timedTossPercent = 0;
+  // When nonzero: every toss line and every scan line names an area of its
+  // own, out of this many names made from the area names and a number, in
+  // a scattered order; the log ends once both kinds have named them all (or
+  // at its size, if that comes first). For measuring many distinct names.
+  std::uint64_t distinctNames = 0;
 };
 
 class LogGenerator {
@@ -29,7 +34,8 @@ class LogGenerator {
   explicit LogGenerator(const LogShape& shape);
 
   // Hands out at least `bytes` bytes of log (whole lines; the last one ends
-  // in CR LF) through `sink`, in pieces of about a megabyte.
+  // in CR LF) through `sink`, in pieces of about a megabyte; with distinct
+  // names, less if every name has been used by both kinds before.
   void generate(std::uint64_t bytes, const std::function<void(std::string_view)>& sink);
 
   const std::vector<std::string>& areaNames() const { return names_; }
@@ -41,11 +47,22 @@ class LogGenerator {
   void appendTime(std::string& out);
   void appendTimedAddressLine(std::string& out, std::string_view lead, std::string_view what, std::uint64_t roll);
 
+  struct DistinctKind {  // where one kind's walk through the distinct names stands
+    std::uint64_t position = 0;
+    std::uint64_t named = 0;
+  };
+  void appendDistinctName(std::string& out, DistinctKind& kind);
+  bool stillToName(const DistinctKind& kind) const;
+  bool allDistinctNamed() const;
+
   std::uint64_t state_;
   unsigned timedTossPercent_;
   std::vector<std::string> names_;
   std::vector<double> cumulative_;  // of the area weights, ending at 1
   std::uint32_t seconds_ = 21 * 3600;
+  std::uint64_t distinctNames_;
+  std::uint64_t distinctStep_ = 1;  // coprime to distinctNames_: each name comes once a round
+  DistinctKind distinctToss_, distinctScan_;
 };
 
 // Writes `bytes` of generated log to `path`; false (errno set) on failure.
