@@ -100,6 +100,8 @@ class Trace {
     checkOnCaller();
     EXPECT_LT(slot, slots_.size());
     EXPECT_FALSE(stopped_) << "produced after take ended the run";
+    EXPECT_FALSE(exhausted_) << "produced after produce ended";
+    if (produced_ == end_.produceThrowsAt || produced_ == end_.items) exhausted_ = true;
     if (produced_ == end_.produceThrowsAt) throw ProduceFailed{};
     if (produced_ == end_.items) return false;
     Slot& s = slots_[slot];
@@ -162,6 +164,7 @@ class Trace {
   std::size_t produced_ = 0;
   std::size_t takes_ = 0;
   bool stopped_ = false;
+  bool exhausted_ = false;
   std::vector<std::atomic<int>> workCounts_;
   std::atomic<int> inWork_{0};
   std::atomic<int> misplacedWork_{0};

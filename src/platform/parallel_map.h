@@ -30,8 +30,6 @@
 #include <cstddef>
 #include <memory>
 #include <stdexcept>
-#include <type_traits>
-#include <utility>
 
 namespace qvsum {
 
