@@ -10,6 +10,7 @@
 #include "bench_files.h"
 #include "instant_clock.h"
 #include "log_generator.h"
+#include "platform/parallel_map.h"
 #include "platform/posix_os.h"
 #include "report/area_list.h"
 #include "report/report_writer.h"
@@ -41,15 +42,33 @@ void listShapes(benchmark::internal::Benchmark* family) {
   family->ArgsProduct({{1 << 20}, {0, 1}})->ArgNames({"entries", "distinct"})->Unit(benchmark::kMillisecond);
 }
 
+void BM_LoadAreaList(benchmark::State& state) {
+  std::size_t entries = static_cast<std::size_t>(state.range(0));
+  qvsum::bench::ScratchFolder folder;
+  std::string list = listFile(entries, state.range(1) != 0);
+  qvsum::bench::writeWholeFile("qv.log", list);
+  qvsum::PosixOs os;
+  qvsum::SerialMap map;
+  for (auto _ : state) {
+    qvsum::FileTable files(os);
+    qvsum::AreaList areas(files, map);
+    areas.load(ListKind::Toss, entries);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * entries));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * list.size()));
+}
+BENCHMARK(BM_LoadAreaList)->Apply(listShapes);
+
 void BM_SortAreaList(benchmark::State& state) {
   std::size_t entries = static_cast<std::size_t>(state.range(0));
   qvsum::bench::ScratchFolder folder;
   qvsum::bench::writeWholeFile("qv.log", listFile(entries, state.range(1) != 0));
   qvsum::PosixOs os;
+  qvsum::SerialMap map;
   for (auto _ : state) {
     state.PauseTiming();
     qvsum::FileTable files(os);
-    std::optional<qvsum::AreaList> list(std::in_place, files);
+    std::optional<qvsum::AreaList> list(std::in_place, files, map);
     list->load(ListKind::Toss, entries);
     state.ResumeTiming();
     list->sort();
@@ -68,8 +87,9 @@ void BM_WriteSorted(benchmark::State& state) {
   std::string list = listFile(entries, state.range(1) != 0);
   qvsum::bench::writeWholeFile("qv.log", list);
   qvsum::PosixOs os;
+  qvsum::SerialMap map;
   qvsum::FileTable files(os);
-  qvsum::AreaList areas(files);
+  qvsum::AreaList areas(files, map);
   areas.load(ListKind::Toss, entries);
   areas.sort();
   for (auto _ : state) areas.writeSorted();
@@ -84,12 +104,13 @@ void BM_WriteBlock(benchmark::State& state) {
   qvsum::bench::ScratchFolder folder;
   std::string list = listFile(entries, state.range(1) != 0);
   qvsum::PosixOs os;
+  qvsum::SerialMap map;
   qvsum::bench::InstantClock clock;
   std::string sorted;
   {
     qvsum::bench::writeWholeFile("qv.log", list);
     qvsum::FileTable files(os);
-    qvsum::AreaList areas(files);
+    qvsum::AreaList areas(files, map);
     areas.load(ListKind::Toss, entries);
     areas.sort();
     areas.writeSorted();

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "platform/posix_os.h"
-#include "textio/line_reader.h"
+#include "textio/line_source.h"
 
 #include <string>
 #include <string_view>
@@ -33,34 +33,22 @@ class ScratchFolder {
 };
 
 // Opens the sample log once per benchmark iteration and hands a line
-// reader on it to `read`; false (and the benchmark marked failed) when the
+// source on it to `read`; false (and the benchmark marked failed) when the
 // log cannot be opened.
 template <class Read>
-bool readSampleLog(benchmark::State& state, std::size_t chunk, Read&& read) {
+bool readSampleLog(benchmark::State& state, Read&& read) {
   PosixOs os;
   std::int64_t fd = os.open(sampleLog(), OpenAccess::ReadOnly, false);
   if (fd < 0) {
     state.SkipWithError("cannot open the log");
     return false;
   }
-  LineReader reader(os, chunk);
-  reader.attach(static_cast<int>(fd));
-  read(reader);
+  LineSource source(os, LineEnds::AsFirstLineEnd);
+  source.attach(static_cast<int>(fd));
+  read(source);
   os.close(static_cast<int>(fd));
   return true;
 }
-
-// The start half of a taker for LineReader::forEachSpan: keeps the stretch
-// for finish(), which the benchmark's own taker adds.
-struct StretchInHand {
-  std::string_view stretch;
-  bool fileEnds = false;
-  bool start(std::string_view bytes, bool ends) {
-    stretch = bytes;
-    fileEnds = ends;
-    return true;
-  }
-};
 
 void writeWholeFile(const std::string& path, const std::string& bytes);
 std::string readWholeFile(const std::string& path);

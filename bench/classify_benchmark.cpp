@@ -34,7 +34,7 @@ void BM_ClassifyLine(benchmark::State& state) {
   std::size_t entries = 0;
   for (auto _ : state) {
     for (std::string_view line : sample.lines) {
-      qvsum::LineEntries found = qvsum::classifyLine(line);
+      qvsum::LineEntries found = qvsum::classifyLine(qvsum::withoutLeadingBlanks(line));
       entries += found.hasToss + found.hasScan;
       benchmark::DoNotOptimize(found);
     }

@@ -1,44 +1,32 @@
-// The log pass without its list files: lines read and classified into a
-// piece's entries, the way each thread of the pass does, out of a
-// page-cached generated log, on one thread. What is left above
-// BM_ReadStretches is the classifying and the copying of entries.
+// The log pass on one thread, lists written to a scratch folder: what is
+// left above BM_ReadBatches is the classifying, the entries and the writes.
 #include <benchmark/benchmark.h>
 
-#include <string>
-
 #include "bench_files.h"
-#include "logpass/log_piece.h"
+#include "logpass/log_pass.h"
+#include "platform/parallel_map.h"
+#include "textio/file_table.h"
 
 namespace {
 
-class ScannedPieces : public qvsum::bench::StretchInHand {
+class NoProgress final : public qvsum::LineProgress {
  public:
-  std::uint64_t bytes = 0;
-  std::uint64_t entries = 0;
-
-  std::size_t finish() {
-    piece_.reserve(stretch.size());
-    piece_.scan(stretch.data(), stretch.size(), fileEnds);
-    entries += piece_.toss().count() + piece_.scanned().count();
-    bytes += piece_.taken();
-    return piece_.end() == qvsum::PieceEnd::Lines ? piece_.taken() : qvsum::LineReader::kFileEnded;
-  }
-
- private:
-  qvsum::LogPiece piece_;
+  void lineRead(std::uint64_t) override {}
 };
 
-void BM_ScanLog(benchmark::State& state) {
-  ScannedPieces scanned;
+void BM_LogPass(benchmark::State& state) {
+  qvsum::bench::ScratchFolder folder;
+  qvsum::PosixOs os;
+  qvsum::SerialMap map;
+  NoProgress progress;
+  std::uint64_t entries = 0;
   for (auto _ : state) {
-    bool read = qvsum::bench::readSampleLog(state, 512 * 1024, [&](qvsum::LineReader& reader) {
-      reader.forEachSpan(scanned, qvsum::Location::LogAtEnd, qvsum::Location::LogReadLine);
-    });
-    if (!read) return;
+    qvsum::FileTable files(os);
+    qvsum::LogCounts counts = qvsum::LogPass::run(files, qvsum::bench::sampleLog(), progress, map);
+    entries += counts.tossCount + counts.scanCount;
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(scanned.bytes));
-  state.counters["entries"] = static_cast<double>(scanned.entries);
+  state.counters["entries"] = static_cast<double>(entries);
 }
-BENCHMARK(BM_ScanLog)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogPass)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -83,6 +83,11 @@ PairBits pairsIn(const char* window) {
 #endif
 }
 
+struct PairBits64 {
+  std::uint64_t first = 0;
+  std::uint64_t second = 0;
+};
+
 }  // namespace text_search
 
 struct TextPositions {
@@ -118,6 +123,32 @@ TextPositions findTexts(std::string_view text, std::size_t from = 0) {
     if (found.second == kNone) found.second = firstMatch<Second>(text, at, bits.second);
     if ((found.first != kNone && found.second != kNone) || at == size - (kWidth + 1)) return found;
   }
+}
+
+// Where the first two bytes of `First` and of `Second` start among the
+// first 64 positions of `text`, as bits (bit i: position i). Exact for a
+// text shorter than 64 bytes; the same few loads whatever the text holds.
+template <const std::string_view& First, const std::string_view& Second>
+text_search::PairBits64 pairsInFirst64(std::string_view text) {
+  using namespace text_search;
+  PairBits64 found;
+  std::size_t size = text.size();
+  if (size < kWidth + 1) {  // short: position by position
+    for (std::size_t at = 0; at + 1 < size; ++at) {
+      found.first |= std::uint64_t{text[at] == First[0] && text[at + 1] == First[1]} << at;
+      found.second |= std::uint64_t{text[at] == Second[0] && text[at + 1] == Second[1]} << at;
+    }
+    return found;
+  }
+  // Four windows; those past the text are moved back to end with it, and
+  // look at some positions again.
+  for (std::size_t window = 0; window < 64; window += kWidth) {
+    std::size_t at = window < size - (kWidth + 1) ? window : size - (kWidth + 1);
+    PairBits bits = pairsIn<First, Second>(text.data() + at);
+    found.first |= std::uint64_t{bits.first} << at;
+    found.second |= std::uint64_t{bits.second} << at;
+  }
+  return found;
 }
 
 // Where `What` first starts in `text` at or after `from`; npos when it does
