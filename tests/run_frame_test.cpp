@@ -278,6 +278,31 @@ TEST_F(RunFrameTest, AScreenOfThreeRowsCannotReachTheLogLabel) {
   EXPECT_FALSE(fileExists("qv.log"));
 }
 
+// Column 22, where the count goes, is off the screen: the first count ends
+// the run with error 5 like any failure, whether the log pass gives the
+// counts one by one or a stretch apart.
+TEST_F(RunFrameTest, ScreensTooNarrowForTheCountEndWithErrorFive) {
+  std::string report = "Error 5 at pgm-ctr: " + std::to_string(static_cast<int>(Location::ProgressField));
+  for (ScreenSize size : {ScreenSize{25, 21}, ScreenSize{25, 12}, ScreenSize{25, 1}, ScreenSize{4, 21}}) {
+    for (int lines : {1, 2, 3'000}) {
+      SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.columns) + ", " +
+                   std::to_string(lines) + " lines");
+      writeFile("QUORVEX.LOG", logOf(lines));
+      test.terminal.screenSize = size;
+      test.terminal.output.clear();
+      RunOutcome outcome = runWith("");
+      ASSERT_EQ(outcome.end, RunEnd::FatalError);
+      EXPECT_EQ(exitStatusFor(outcome), 5);
+      std::string screen;
+      for (int number = 1; number <= console().rows(); ++number) screen += console().rowText(number);
+      EXPECT_NE(screen.find(report), std::string::npos) << screen;
+      EXPECT_TRUE(os.openDescriptors.empty());
+      EXPECT_FALSE(test.terminal.acquired);
+      EXPECT_TRUE(terminalScreen().cursorVisible());
+    }
+  }
+}
+
 // Another run holds the folder: this one waits, showing its banner, and
 // still acts on an end request.
 class HeldFolderTest : public RunFrameTest {

@@ -127,8 +127,12 @@ void Console::refresh() {
 }
 
 void Console::refreshIfDue() {
-  if (!mirror_.active()) return;
-  if (clock_.monotonicNanos() - lastPaint_ >= kFrameNanos || mirror_.repaintRequested()) refresh();
+  if (paintDue()) refresh();
+}
+
+bool Console::paintDue() {
+  if (!mirror_.active()) return false;
+  return clock_.monotonicNanos() - lastPaint_ >= kFrameNanos || mirror_.repaintRequested();
 }
 
 }  // namespace qvsum

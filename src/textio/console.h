@@ -43,9 +43,10 @@ class Console {
   void showCursor() { cursorVisible_ = true; }
 
   // Paints what changed on the terminal: at once, or only when the last
-  // paint is about a frame old.
+  // paint is about a frame old (or the terminal must be painted in full).
   void refresh();
   void refreshIfDue();
+  bool paintDue();
 
   int rows() const { return rows_; }
   int columns() const { return columns_; }
