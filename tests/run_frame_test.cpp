@@ -106,8 +106,7 @@ class RunFrameTest : public ::testing::Test {
       for (char cell : console().rowText(number)) glyphs += cp437Glyph(static_cast<unsigned char>(cell));
       EXPECT_EQ(screen.row(number), glyphs) << "row " << number;
     }
-    EXPECT_EQ(screen.cursorRow(), console().cursorRow());
-    EXPECT_EQ(screen.cursorColumn(), console().cursorColumn());
+    EXPECT_TRUE(screen.blankFromCursor()) << "the shell would overwrite what the run showed";
     EXPECT_TRUE(screen.cursorVisible());
     EXPECT_TRUE(screen.allNormalColours());
   }
@@ -207,6 +206,10 @@ TEST_F(RunFrameTest, EndRequestDuringTheLogPassStopsAtTheNextLineWithEveryFileCl
   EXPECT_TRUE(os.openDescriptors.empty());
   EXPECT_TRUE(console().cursorVisible());
   expectTerminalShowsTheModel();
+  // The run stopped with the cursor on the count: the shell starts below.
+  EXPECT_EQ(console().cursorRow(), 4);
+  EXPECT_EQ(terminalScreen().cursorRow(), 5);
+  EXPECT_EQ(terminalScreen().cursorColumn(), 1);
 }
 
 TEST_F(RunFrameTest, FatalReportIsShownThoughAnEndRequestIsPending) {
@@ -234,6 +237,9 @@ TEST_F(RunFrameTest, FatalReportLeavesTheCursorVisibleAfterItsLastDigit) {
   EXPECT_TRUE(os.openDescriptors.empty());
   EXPECT_FALSE(test.terminal.discardedTypeAhead);
   expectTerminalShowsTheModel();
+  // The shell's prompt follows the last digit.
+  EXPECT_EQ(terminalScreen().cursorRow(), 6);
+  EXPECT_EQ(terminalScreen().cursorColumn(), static_cast<int>(report.size()) + 1);
 }
 
 TEST_F(RunFrameTest, CompleteRunHidesTheCursorUntilTheEnd) {

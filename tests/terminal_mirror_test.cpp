@@ -212,6 +212,52 @@ TEST_F(MirrorTest, RepaintsInFullAfterTheProcessWasContinued) {
   EXPECT_EQ(shown.row(9).substr(0, 4), "kept");
 }
 
+// Where the run leaves the terminal's cursor for the shell: what the shell
+// writes there must not overwrite anything the run showed.
+class HandOverTest : public MirrorTest {
+ protected:
+  HandOverTest() : MirrorTest({6, 24}) {}
+};
+
+TEST_F(HandOverTest, TheShellStartsWhereItOverwritesNothing) {
+  struct Case {
+    const char* name;
+    int row;
+    int column;
+    std::string_view text;
+    int moveToColumn;  // then the cursor is put back over the text; 0: not
+    int shellRow;
+    int shellColumn;
+  };
+  for (Case c : {
+           // Right after the last glyph, nothing beyond: the shell follows it.
+           Case{"after the text", 4, 1, "Error 53 at pgm-ctr: 20", 0, 4, 24},
+           // The text ends in the very last cell (the scroll is held back):
+           // the terminal scrolls so that the text stays whole above.
+           Case{"in the last cell", 6, 1, "Error 53 at pgm-ctr: 201", 0, 6, 1},
+           // The cursor stands on shown text: the shell starts below it.
+           Case{"on shown text", 3, 1, "Reading Quorvex Log:", 15, 4, 1},
+       }) {
+    SCOPED_TRACE(c.name);
+    terminal.output.clear();
+    replayed = 0;
+    shown = TerminalScreen(6, 24);
+    console.clear();
+    console.moveTo(c.row, c.column, Location::BannerHome);
+    console.printUnchecked(c.text);
+    if (c.moveToColumn > 0) console.moveTo(c.row, c.moveToColumn, Location::BannerHome);
+    console.finish();
+    replay();
+    EXPECT_EQ(shown.cursorRow(), c.shellRow);
+    EXPECT_EQ(shown.cursorColumn(), c.shellColumn);
+    EXPECT_TRUE(shown.cursorVisible());
+    EXPECT_TRUE(shown.blankFromCursor());
+    bool whole = false;
+    for (int row = 1; row <= 6; ++row) whole = whole || shown.row(row).starts_with(c.text);
+    EXPECT_TRUE(whole) << c.text;
+  }
+}
+
 TEST_F(MirrorTest, HeadlessTheTerminalGetsNothing) {
   terminal.isPresent = false;
   console.clear();

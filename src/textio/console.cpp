@@ -135,4 +135,10 @@ bool Console::paintDue() {
   return clock_.monotonicNanos() - lastPaint_ >= kFrameNanos || mirror_.repaintRequested();
 }
 
+void Console::finish() {
+  cursorVisible_ = true;
+  refresh();
+  mirror_.handOver(*this);
+}
+
 }  // namespace qvsum

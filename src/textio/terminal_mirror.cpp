@@ -11,6 +11,13 @@ namespace {
 constexpr std::string_view kNormalColours = "\x1b[0;37;40m";  // light grey on black
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::size_t kMove = 16;        // ESC [ row ; column H, with room to spare
+constexpr std::size_t kGlyphBytes = 3;   // the longest UTF-8 form of a glyph
+
+std::size_t frameSize(int rows, int columns) {
+  std::size_t perRow = kMove + kGlyphBytes * static_cast<std::size_t>(columns);
+  return kNormalColours.size() + static_cast<std::size_t>(rows) * perRow + 2 * kMove + kShowCursor.size();
+}
 
 void appendMove(std::string& frame, int row, int column) {
   frame += "\x1b[";
@@ -20,14 +27,35 @@ void appendMove(std::string& frame, int row, int column) {
   frame += 'H';
 }
 
+void appendRow(std::string& frame, int row, std::string_view cells) {
+  if (frame.empty()) frame += kNormalColours;
+  appendMove(frame, row, 1);
+  for (char cell : cells) frame += cp437Glyph(static_cast<unsigned char>(cell));
+}
+
+bool blank(std::string_view cells) { return cells.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos; }
+
+// The first row from which what the shell writes overwrites nothing: the
+// cursor's own when the rest of the screen from the cursor is blank, else
+// the row after the last glyph (one past the last row: the terminal must
+// scroll first). 0: the cursor may stay.
+template <typename Screen>
+int rowForTheShell(const Screen& screen, int cursorRow, int cursorColumn) {
+  int lastUsed = 0;
+  for (int row = 1; row <= screen.rows(); ++row) {
+    if (!blank(screen.rowText(row))) lastUsed = row;
+  }
+  bool restBlank = lastUsed < cursorRow ||
+                   (lastUsed == cursorRow &&
+                    blank(screen.rowText(cursorRow).substr(static_cast<std::size_t>(cursorColumn - 1))));
+  return restBlank ? 0 : lastUsed + 1;
+}
+
 }  // namespace
 
 void TerminalMirror::reserveFor(int rows, int columns) {
   if (!active()) return;
-  constexpr std::size_t kMove = 16;        // ESC [ row ; column H, with room to spare
-  constexpr std::size_t kGlyphBytes = 3;   // the longest UTF-8 form of a glyph
-  std::size_t perRow = kMove + kGlyphBytes * static_cast<std::size_t>(columns);
-  frame_.reserve(kNormalColours.size() + static_cast<std::size_t>(rows) * perRow + kMove + kShowCursor.size());
+  frame_.reserve(frameSize(rows, columns));
 }
 
 bool TerminalMirror::repaintRequested() {
@@ -37,29 +65,49 @@ bool TerminalMirror::repaintRequested() {
 
 void TerminalMirror::paint(const Console& console) {
   if (!active()) return;
-  bool all = repaintRequested();
+  paintModel(console, repaintRequested());
+  repaintAll_ = false;
+}
+
+void TerminalMirror::paintModel(const Console& console, bool all) {
   frame_.clear();
   for (int row = 1; row <= console.rows(); ++row) {
-    if (!all && !console.rowDirty(row)) continue;
-    if (frame_.empty()) frame_ += kNormalColours;
-    appendMove(frame_, row, 1);
-    for (char cell : console.rowText(row)) frame_ += cp437Glyph(static_cast<unsigned char>(cell));
+    if (all || console.rowDirty(row)) appendRow(frame_, row, console.rowText(row));
   }
   // A held-back scroll leaves the cursor beyond the last row: show it in
   // the last cell until the scroll is made.
-  int row = console.scrollHeldBack() ? console.rows() : console.cursorRow();
-  int column = console.scrollHeldBack() ? console.columns() : console.cursorColumn();
-  int visible = console.cursorVisible() ? 1 : 0;
-  if (!frame_.empty() || all || row != shownRow_ || column != shownColumn_ ||
-      visible != shownVisible_) {
+  bool heldBack = console.scrollHeldBack();
+  placeCursor(heldBack ? console.rows() : console.cursorRow(),
+              heldBack ? console.columns() : console.cursorColumn(), console.cursorVisible(), all);
+}
+
+// Ends the frame with the cursor and sends it, unless nothing changed.
+void TerminalMirror::placeCursor(int row, int column, bool visible, bool always) {
+  int shown = visible ? 1 : 0;
+  if (!frame_.empty() || always || row != shownRow_ || column != shownColumn_ || shown != shownVisible_) {
     appendMove(frame_, row, column);
     frame_ += visible ? kShowCursor : kHideCursor;
     terminal_.write(frame_);
   }
   shownRow_ = row;
   shownColumn_ = column;
-  shownVisible_ = visible;
-  repaintAll_ = false;
+  shownVisible_ = shown;
+}
+
+void TerminalMirror::handOver(const Console& console) {
+  if (!active()) return;
+  int rows = console.rows();
+  int row = console.scrollHeldBack() ? rows + 1
+                                     : rowForTheShell(console, console.cursorRow(), console.cursorColumn());
+  if (row == 0) return;
+  frame_.clear();
+  if (row > rows) {
+    appendMove(frame_, rows, 1);
+    frame_ += '\n';  // the terminal scrolls: the last row stays shown above the shell's
+  } else {
+    appendMove(frame_, row, 1);
+  }
+  terminal_.write(frame_);
 }
 
 }  // namespace qvsum

@@ -23,8 +23,14 @@ class TerminalMirror {
   // stopped and continued meanwhile).
   bool repaintRequested();
   void paint(const Console& console);
+  // After the last paint of the run: the cursor goes where what the shell
+  // writes next cannot overwrite anything the run showed.
+  void handOver(const Console& console);
 
  private:
+  void paintModel(const Console& console, bool all);
+  void placeCursor(int row, int column, bool visible, bool always);
+
   Terminal& terminal_;
   std::string frame_;  // reused: painting allocates only when a frame grows
   bool repaintAll_ = false;

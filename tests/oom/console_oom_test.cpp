@@ -32,8 +32,7 @@ TEST(ConsoleOutOfMemoryTest, PaintingAFullScreenAndTheFatalReportAllocateNothing
         console.refresh();
       }
       console.showFatalReport(244, Location::BlockRemoveSorted);
-      console.showCursor();
-      console.refresh();
+      console.finish();
     } catch (const std::bad_alloc&) {
       threw = true;
     }
