@@ -309,6 +309,24 @@ TEST_F(RunFrameTest, ScreensTooNarrowForTheCountEndWithErrorFive) {
   }
 }
 
+// TERM=dumb: the whole run as plain lines, the counts among them.
+TEST_F(RunFrameTest, APlainTerminalGetsTheRunAsPlainLines) {
+  writeFile("QUORVEX.LOG", logOf(5));
+  test.terminal.controlSequences = false;
+  RunOutcome outcome = runWith("");
+  ASSERT_EQ(outcome.end, RunEnd::Completed);
+  const std::string& sent = test.terminal.output;
+  EXPECT_EQ(sent.find('\x1b'), std::string::npos) << sent;
+  std::string banner = "QVSUM v1.0\n" + std::string(kNoticeLine) + "\nReading Quorvex Log: \n   1\n";
+  EXPECT_TRUE(sent.starts_with(banner)) << sent;
+  EXPECT_TRUE(sent.ends_with("   5\nAnalyzing toss log file...\nSorting log file...\nWriting log file...\n"
+                             "Analyzing scan log file...\nAll done!\nThanks for using QVSUM\n"))
+      << sent;
+  for (std::size_t at = banner.size(); at < sent.find("Analyzing"); at += 5) {
+    EXPECT_TRUE(sent.substr(at, 5).starts_with("   ")) << "a count line: " << sent.substr(at, 5);
+  }
+}
+
 // Another run holds the folder: this one waits, showing its banner, and
 // still acts on an end request.
 class HeldFolderTest : public RunFrameTest {

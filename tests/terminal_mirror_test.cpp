@@ -258,6 +258,31 @@ TEST_F(HandOverTest, TheShellStartsWhereItOverwritesNothing) {
   }
 }
 
+// TERM=dumb: the texts and line ends as written, not a single control.
+TEST(PlainTerminalTest, GetsEachTextAndLineEndAsWrittenAndNoControlSequence) {
+  EndRequests endRequests;
+  FakeClock clock;
+  FakeTerminal terminal;
+  terminal.controlSequences = false;
+  Console console({6, 20}, endRequests, clock, terminal);
+  console.clear();
+  console.moveTo(1, 1, Location::BannerHome);
+  console.print("QVSUM");
+  console.print(" v1.0");
+  console.newLine();
+  console.print("a text longer than one row\n");  // wraps on the model, not here
+  console.newLine();
+  console.moveTo(4, 15, Location::BannerHome);
+  console.print("moved");  // a text too long for the rest of the row
+  console.newLine();
+  terminal.repaintRequest = true;  // as after a stop or a resize: nothing to repaint
+  console.refresh();
+  console.showFatalReport(53, Location::LogOpen);
+  console.finish();
+  EXPECT_EQ(terminal.output, "QVSUM v1.0\na text longer than one row\xe2\x97\x99\nmoved\n\nError 53 at pgm-ctr: " +
+                                 std::to_string(static_cast<int>(Location::LogOpen)));
+}
+
 TEST_F(MirrorTest, HeadlessTheTerminalGetsNothing) {
   terminal.isPresent = false;
   console.clear();

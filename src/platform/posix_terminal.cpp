@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/terminal.h"
@@ -26,6 +27,8 @@ volatile sig_atomic_t acquired = 0;  // the run has taken the terminal
 // the input would be stopped by SIGTTOU).
 volatile sig_atomic_t holding = 0;
 volatile sig_atomic_t repaintRequested = 0;
+// The terminal takes no control sequences: the cursor is left as it is.
+volatile sig_atomic_t plainTerminal = 0;
 
 void writeAll(const char* bytes, std::size_t size) {  // async-signal-safe
   while (size > 0) {
@@ -45,7 +48,7 @@ bool inForeground() {  // async-signal-safe
 void giveBack() {  // async-signal-safe
   if (!holding) return;
   holding = 0;
-  writeAll(kGiveBack, sizeof kGiveBack - 1);
+  if (!plainTerminal) writeAll(kGiveBack, sizeof kGiveBack - 1);
   tcsetattr(ttyFd, TCSADRAIN, &savedSettings);
 }
 
@@ -56,7 +59,7 @@ void takeAgain() {  // async-signal-safe
   quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL);
   quiet.c_lflag |= NOFLSH;
   tcsetattr(ttyFd, TCSADRAIN, &quiet);
-  writeAll(kHideCursor, sizeof kHideCursor - 1);
+  if (!plainTerminal) writeAll(kHideCursor, sizeof kHideCursor - 1);
   holding = 1;
 }
 
@@ -127,7 +130,11 @@ PosixTerminal::PosixTerminal() {
     fd_ = -1;
   }
   ttyFd = fd_;
+  const char* type = std::getenv("TERM");
+  plainTerminal = type != nullptr && std::strcmp(type, "dumb") == 0;
 }
+
+bool PosixTerminal::takesControlSequences() const { return !plainTerminal; }
 
 PosixTerminal::~PosixTerminal() {
   if (fd_ < 0) return;

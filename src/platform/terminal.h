@@ -15,6 +15,9 @@ class Terminal {
  public:
   virtual ~Terminal() = default;
   virtual bool present() const = 0;
+  // False for a terminal that declares it takes no control sequences
+  // (TERM=dumb, an editor's shell buffer): it gets plain lines.
+  virtual bool takesControlSequences() const { return true; }
   virtual ScreenSize size() = 0;
   // Takes the terminal for the run: echo off, cursor hidden, and given back
   // by itself on a crash signal or around a stop (Ctrl+Z). While the run is
@@ -40,6 +43,7 @@ class PosixTerminal final : public Terminal {
   PosixTerminal& operator=(const PosixTerminal&) = delete;
 
   bool present() const override { return fd_ >= 0; }
+  bool takesControlSequences() const override;
   ScreenSize size() override;
   void acquire() override;
   void write(std::string_view bytes) override;

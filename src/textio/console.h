@@ -68,6 +68,7 @@ class Console {
 
  private:
   void put(std::string_view text);
+  void nextRow();
   void scrollUp();
   void markDirty(int row) { dirty_[static_cast<std::size_t>(row - 1)] = 1; }
   void markAllDirty();

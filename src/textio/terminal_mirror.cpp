@@ -13,6 +13,7 @@ constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::size_t kMove = 16;        // ESC [ row ; column H, with room to spare
 constexpr std::size_t kGlyphBytes = 3;   // the longest UTF-8 form of a glyph
+constexpr std::size_t kPlainRoom = 4096;  // a plain terminal's text waits here for the paint
 
 std::size_t frameSize(int rows, int columns) {
   std::size_t perRow = kMove + kGlyphBytes * static_cast<std::size_t>(columns);
@@ -55,16 +56,40 @@ int rowForTheShell(const Screen& screen, int cursorRow, int cursorColumn) {
 
 void TerminalMirror::reserveFor(int rows, int columns) {
   if (!active()) return;
-  frame_.reserve(frameSize(rows, columns));
+  frame_.reserve(plain_ ? kPlainRoom : frameSize(rows, columns));
 }
 
 bool TerminalMirror::repaintRequested() {
-  if (terminal_.takeRepaintRequest()) repaintAll_ = true;
+  if (terminal_.takeRepaintRequest() && !plain_) repaintAll_ = true;
   return repaintAll_;
+}
+
+void TerminalMirror::text(std::string_view bytes) {
+  if (!plain_ || !active()) return;
+  for (char byte : bytes) {
+    std::string_view glyph = cp437Glyph(static_cast<unsigned char>(byte));
+    if (frame_.size() + glyph.size() > frame_.capacity()) sendPlain(frame_);
+    frame_ += glyph;
+  }
+}
+
+void TerminalMirror::lineEnd() {
+  if (!plain_ || !active()) return;
+  if (frame_.size() + 1 > frame_.capacity()) sendPlain(frame_);
+  frame_ += '\n';
+}
+
+void TerminalMirror::sendPlain(std::string_view bytes) {
+  terminal_.write(bytes);
+  frame_.clear();
 }
 
 void TerminalMirror::paint(const Console& console) {
   if (!active()) return;
+  if (plain_) {
+    if (!frame_.empty()) sendPlain(frame_);
+    return;
+  }
   paintModel(console, repaintRequested());
   repaintAll_ = false;
 }
@@ -95,7 +120,7 @@ void TerminalMirror::placeCursor(int row, int column, bool visible, bool always)
 }
 
 void TerminalMirror::handOver(const Console& console) {
-  if (!active()) return;
+  if (!active() || plain_) return;
   int rows = console.rows();
   int row = console.scrollHeldBack() ? rows + 1
                                      : rowForTheShell(console, console.cursorRow(), console.cursorColumn());

@@ -1,8 +1,11 @@
 // Paints the screen model on the terminal with ECMA-48 sequences: only the
-// rows that changed, each cell as its code page 437 glyph in UTF-8.
+// rows that changed, each cell as its code page 437 glyph in UTF-8. A
+// terminal that takes no control sequences gets plain lines instead: each
+// text and each line end as the program wrote them.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/terminal.h"
 
@@ -12,7 +15,8 @@ class Console;
 
 class TerminalMirror {
  public:
-  explicit TerminalMirror(Terminal& terminal) : terminal_(terminal) {}
+  explicit TerminalMirror(Terminal& terminal)
+      : terminal_(terminal), plain_(terminal.present() && !terminal.takesControlSequences()) {}
   // Makes room for the largest frame of a screen this size, so that no
   // paint allocates: not even the fatal report's, when memory has run out.
   // May throw std::bad_alloc.
@@ -27,11 +31,17 @@ class TerminalMirror {
   // writes next cannot overwrite anything the run showed.
   void handOver(const Console& console);
 
+  // What the program writes, for a plain terminal; ignored otherwise.
+  void text(std::string_view bytes);
+  void lineEnd();
+
  private:
   void paintModel(const Console& console, bool all);
   void placeCursor(int row, int column, bool visible, bool always);
+  void sendPlain(std::string_view bytes);
 
   Terminal& terminal_;
+  bool plain_;
   std::string frame_;  // reused: painting allocates only when a frame grows
   bool repaintAll_ = false;
   int shownRow_ = 0;

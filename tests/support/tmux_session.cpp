@@ -122,6 +122,8 @@ int TmuxSession::waitForStatus(Timeout timeout) {
   return status;
 }
 
+void TmuxSession::recordOutput(const std::string& file) { tmux({"pipe-pane", "-o", "cat >> '" + file + "'"}); }
+
 std::vector<std::string> TmuxSession::screen() {
   std::istringstream captured(tmux({"capture-pane", "-p"}));
   std::vector<std::string> rows;

@@ -1,4 +1,5 @@
-// What a run shows in a real terminal of an unusual size.
+// What a run shows in a real terminal of an unusual size, or one that
+// takes no control sequences.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -116,6 +117,45 @@ TEST_F(ScreenEndTest, AReportInTheLastCellStaysWholeAboveThePrompt) {
   ASSERT_LT(reportRow + 1, 6) << terminal.dump();
   EXPECT_EQ(screen[static_cast<std::size_t>(reportRow + 1)], "$") << terminal.dump();
   EXPECT_EQ(terminal.cursor().row, reportRow + 2);
+}
+
+using PlainTerminalTest = TerminalRun;
+
+// TERM=dumb: not one control sequence from the program, each line as written.
+TEST_F(PlainTerminalTest, GetsPlainLines) {
+  TmuxSession& terminal = openTerminal(80, 25);
+  std::string recorded = folder_.file("sent.raw");
+  terminal.recordOutput(recorded);
+  startProgram("toss.log", "export TERM=dumb");
+  ASSERT_EQ(terminal.waitForStatus(std::chrono::seconds(30)), 0) << terminal.dump();
+
+  // What came between the command line's echo and the next prompt (which
+  // the shell writes after it records the status).
+  std::string raw;
+  ASSERT_TRUE(terminal.waitUntil([&] { return (raw = readFile(recorded)).ends_with("$ "); })) << raw;
+  std::size_t start = raw.find("toss.log\r\n");
+  ASSERT_NE(start, std::string::npos) << raw;
+  start += 10;
+  if (raw.compare(start, 9, "\x1b[?2004l\r") == 0) start += 9;  // the shell's own
+  std::size_t end = raw.rfind("$ ");
+  if (end >= 8 && raw.compare(end - 8, 8, "\x1b[?2004h") == 0) end -= 8;
+  ASSERT_LT(start, end) << raw;
+  std::string sent = raw.substr(start, end - start);
+  EXPECT_EQ(sent.find('\x1b'), std::string::npos) << sent;
+
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, next; (next = sent.find("\r\n", at)) != std::string::npos; at = next + 2) {
+    lines.push_back(sent.substr(at, next - at));
+  }
+  ASSERT_GT(lines.size(), 4 + kProgressRows.size()) << sent;
+  EXPECT_EQ(lines[0], "QVSUM v1.0");
+  EXPECT_EQ(lines[1], kNoticeLine);
+  EXPECT_EQ(lines[2], "Reading Quorvex Log: ");
+  std::size_t progress = lines.size() - kProgressRows.size();
+  EXPECT_EQ(lines[progress - 1], "   5");  // the last count
+  for (std::size_t i = 3; i < progress; ++i) EXPECT_EQ(lines[i].substr(0, 3), "   ") << lines[i];
+  for (std::size_t i = 0; i < kProgressRows.size(); ++i) EXPECT_EQ(lines[progress + i], kProgressRows[i]);
+  EXPECT_TRUE(sent.ends_with("\r\n")) << sent;
 }
 
 }  // namespace
