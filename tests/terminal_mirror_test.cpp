@@ -258,6 +258,90 @@ TEST_F(HandOverTest, TheShellStartsWhereItOverwritesNothing) {
   }
 }
 
+// A window that changed its size during the run shows the model fitted to
+// it: every text whole, the rows down to the cursor, and the shell after them.
+struct WindowCase {
+  const char* name;
+  ScreenSize window;
+};
+
+void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
+
+class ResizedWindowTest : public MirrorTest, public ::testing::WithParamInterface<WindowCase> {
+ protected:
+  // The rows of a whole run, from row 1; the cursor below the last.
+  static constexpr std::string_view kRows[] = {
+      "QVSUM v1.0", "Tallies the message areas tossed and scanned by the tosser", "",
+      "Reading Quorvex Log:    5", "Analyzing toss log file...", "Sorting log file...",
+      "Writing log file...", "All done!", "Thanks for using QVSUM"};
+
+  void showRows(std::size_t count) {
+    console.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+      console.moveTo(static_cast<int>(i) + 1, 1, Location::BannerHome);
+      console.printUnchecked(kRows[i]);
+    }
+    console.moveTo(static_cast<int>(count) + 1, 1, Location::BannerHome);
+  }
+
+  // The window's rows as one text: a wrapped row reads on across the next.
+  static std::string joined(const TerminalScreen& window, int rows) {
+    std::string all;
+    for (int row = 1; row <= rows; ++row) all += window.row(row);
+    return all;
+  }
+};
+
+TEST_P(ResizedWindowTest, ShowsTheRowsDownToTheCursorWholeAndTheShellAfterThem) {
+  ScreenSize window = GetParam().window;
+  showRows(7);
+  console.refresh();
+  terminal.screenSize = window;
+  terminal.repaintRequest = true;  // the window changed
+  std::size_t resized = terminal.output.size();
+  showRows(std::size(kRows));  // the run goes on
+  console.refresh();
+  console.finish();
+
+  // Whatever the terminal showed before, the repaint covers it all.
+  TerminalScreen after(window.rows, window.columns);
+  ASSERT_TRUE(after.replay(since(resized))) << after.error();
+  std::string all = joined(after, window.rows);
+  std::size_t done = all.find("All done!");
+  ASSERT_NE(done, std::string::npos) << all;
+  EXPECT_NE(all.find("Thanks for using QVSUM", done), std::string::npos) << all;
+  EXPECT_TRUE(after.blankFromCursor());
+  EXPECT_TRUE(after.cursorVisible());
+  // The cursor's row is the one after the closing line's (wrapped) rows.
+  int columns = window.columns;
+  int closingRows = (21 + columns) / columns;
+  EXPECT_TRUE(after.row(after.cursorRow() - closingRows).starts_with(std::string_view("Thanks").substr(0, columns)));
+  EXPECT_EQ(after.cursorColumn(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, ResizedWindowTest,
+    ::testing::Values(WindowCase{"FewerRows", {6, 80}}, WindowCase{"FewerColumns", {25, 40}},
+                      WindowCase{"NarrowAndLow", {8, 12}}, WindowCase{"Larger", {30, 100}},
+                      WindowCase{"OneColumn", {40, 1}}),
+    [](const ::testing::TestParamInfo<WindowCase>& info) { return info.param.name; });
+
+TEST_F(MirrorTest, AWindowBackAtItsSizeShowsTheModelAgain) {
+  console.clear();
+  console.moveTo(2, 1, Location::BannerHome);
+  console.print("kept");
+  terminal.screenSize = {10, 30};
+  terminal.repaintRequest = true;
+  console.refresh();
+  terminal.screenSize = {25, 80};
+  terminal.repaintRequest = true;
+  std::size_t back = terminal.output.size();
+  console.refresh();
+  TerminalScreen again(25, 80);
+  ASSERT_TRUE(again.replay(since(back))) << again.error();
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(again.row(row), glyphs(row)) << "row " << row;
+}
+
 // TERM=dumb: the texts and line ends as written, not a single control.
 TEST(PlainTerminalTest, GetsEachTextAndLineEndAsWrittenAndNoControlSequence) {
   EndRequests endRequests;

@@ -121,6 +121,11 @@ extern "C" void onContinue(int) {
   errno = savedErrno;
 }
 
+// A changed window shows the screen model again, fitted to its new size.
+extern "C" void onResize(int) {
+  if (acquired) repaintRequested = 1;
+}
+
 }  // namespace
 
 PosixTerminal::PosixTerminal() {
@@ -156,6 +161,7 @@ void PosixTerminal::acquire() {
   }
   installHandler(SIGTSTP, onStop, SA_RESTART);
   installHandler(SIGCONT, onContinue, SA_RESTART);
+  installHandler(SIGWINCH, onResize, SA_RESTART);
   acquired = 1;
   takeIfForeground();
   repaintRequested = 0;  // nothing shown yet

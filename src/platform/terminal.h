@@ -18,6 +18,7 @@ class Terminal {
   // False for a terminal that declares it takes no control sequences
   // (TERM=dumb, an editor's shell buffer): it gets plain lines.
   virtual bool takesControlSequences() const { return true; }
+  // The window's size now: it may change while the run goes on.
   virtual ScreenSize size() = 0;
   // Takes the terminal for the run: echo off, cursor hidden, and given back
   // by itself on a crash signal or around a stop (Ctrl+Z). While the run is
@@ -30,8 +31,8 @@ class Terminal {
   // Colours reset, cursor shown, settings restored; with `discardTypeAhead`
   // the keys typed and not yet read are thrown away.
   virtual void release(bool discardTypeAhead) = 0;
-  // True once after the process was stopped and continued: the screen must
-  // be painted again in full.
+  // True once after the process was stopped and continued, or the window
+  // changed its size: the screen must be painted again in full.
   virtual bool takeRepaintRequest() = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "textio/terminal_mirror.h"
 
+#include <new>
 #include <string>
 
 #include "textio/console.h"
@@ -90,8 +91,36 @@ void TerminalMirror::paint(const Console& console) {
     if (!frame_.empty()) sendPlain(frame_);
     return;
   }
-  paintModel(console, repaintRequested());
+  bool all = repaintRequested();
+  if (all) fitToWindow(console);
+  if (view_.empty()) {
+    paintModel(console, all);
+  } else {
+    paintView(console);
+  }
   repaintAll_ = false;
+}
+
+// On a repaint in full the window may have a new size: the model is then
+// shown through a view of that size, or as it is once the sizes agree
+// again. A view that cannot be had leaves the model's paint as it was.
+void TerminalMirror::fitToWindow(const Console& console) {
+  ScreenSize window = terminal_.size();
+  bool sameSize = window.rows <= 0 || window.columns <= 0 ||
+                  (window.rows == console.rows() && window.columns == console.columns());
+  if (sameSize) {
+    view_.reset();
+    return;
+  }
+  try {
+    if (window.rows != view_.rows() || window.columns != view_.columns()) {
+      view_.resize(window);
+      frame_.reserve(frameSize(window.rows, window.columns));
+    }
+    view_.repaintAll();
+  } catch (const std::bad_alloc&) {
+    view_.reset();
+  }
 }
 
 void TerminalMirror::paintModel(const Console& console, bool all) {
@@ -104,6 +133,16 @@ void TerminalMirror::paintModel(const Console& console, bool all) {
   bool heldBack = console.scrollHeldBack();
   placeCursor(heldBack ? console.rows() : console.cursorRow(),
               heldBack ? console.columns() : console.cursorColumn(), console.cursorVisible(), all);
+}
+
+void TerminalMirror::paintView(const Console& console) {
+  view_.fit(console);
+  frame_.clear();
+  for (int row = 1; row <= view_.rows(); ++row) {
+    if (view_.rowChanged(row)) appendRow(frame_, row, view_.rowText(row));
+  }
+  view_.painted();
+  placeCursor(view_.cursorRow(), view_.cursorColumn(), console.cursorVisible(), false);
 }
 
 // Ends the frame with the cursor and sends it, unless nothing changed.
@@ -121,9 +160,17 @@ void TerminalMirror::placeCursor(int row, int column, bool visible, bool always)
 
 void TerminalMirror::handOver(const Console& console) {
   if (!active() || plain_) return;
-  int rows = console.rows();
-  int row = console.scrollHeldBack() ? rows + 1
-                                     : rowForTheShell(console, console.cursorRow(), console.cursorColumn());
+  int row = 0;
+  int rows = 0;
+  if (view_.empty()) {
+    bool heldBack = console.scrollHeldBack();
+    row = heldBack ? console.rows() + 1
+                   : rowForTheShell(console, console.cursorRow(), console.cursorColumn());
+    rows = console.rows();
+  } else {
+    row = rowForTheShell(view_, view_.cursorRow(), view_.cursorColumn());
+    rows = view_.rows();
+  }
   if (row == 0) return;
   frame_.clear();
   if (row > rows) {

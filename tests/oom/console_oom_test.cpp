@@ -42,5 +42,31 @@ TEST(ConsoleOutOfMemoryTest, PaintingAFullScreenAndTheFatalReportAllocateNothing
   }
 }
 
+// A window that changed its size once memory is gone: the view it would
+// need cannot be had, and the report is painted as the model stands.
+TEST(ConsoleOutOfMemoryTest, AResizeWithoutMemoryStillPaintsTheFatalReport) {
+  testing::FakeTerminal terminal;
+  testing::FakeClock clock;
+  EndRequests requests;
+  Console console(terminal.size(), requests, clock, terminal);
+  console.clear();
+  console.refresh();
+  terminal.output.reserve(1 << 16);
+  terminal.output.clear();
+  terminal.screenSize = {10, 30};
+  terminal.repaintRequest = true;
+  bool threw = false;
+  allocations::arm(1, true);
+  try {
+    console.showFatalReport(53, Location::LogOpen);
+    console.finish();
+  } catch (const std::bad_alloc&) {
+    threw = true;
+  }
+  allocations::disarm();
+  EXPECT_FALSE(threw);
+  EXPECT_NE(terminal.output.find("Error 53 at pgm-ctr: "), std::string::npos);
+}
+
 }  // namespace
 }  // namespace qvsum

@@ -52,6 +52,9 @@ class TmuxSession {
   // -1 on timeout.
   int waitForStatus(Timeout timeout = kDefaultTimeout);
 
+  // Gives the window a new size, as a user dragging its edge or splitting
+  // it would: the programs in it get SIGWINCH.
+  void resize(int columns, int rows);
   // From now on every byte the programs write to the terminal is appended
   // to `file`, as sent, control sequences included.
   void recordOutput(const std::string& file);

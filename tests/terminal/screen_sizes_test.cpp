@@ -1,5 +1,5 @@
-// What a run shows in a real terminal of an unusual size, or one that
-// takes no control sequences.
+// What a run shows in a real terminal of an unusual size, or one whose size
+// changes during the run, or one that takes no control sequences.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -118,6 +118,42 @@ TEST_F(ScreenEndTest, AReportInTheLastCellStaysWholeAboveThePrompt) {
   EXPECT_EQ(screen[static_cast<std::size_t>(reportRow + 1)], "$") << terminal.dump();
   EXPECT_EQ(terminal.cursor().row, reportRow + 2);
 }
+
+class ResizeTest : public TerminalRun, public ::testing::WithParamInterface<WindowCase> {};
+
+// The window changes during the run; the run goes on at the size it had at
+// the start and shows its screen fitted to the window: the closing lines
+// whole and in order, and the prompt after them.
+TEST_P(ResizeTest, TheClosingLinesStayWholeAndInOrderAboveThePrompt) {
+  TmuxSession& terminal = openTerminal(80, 25);
+  startProgram();
+  ASSERT_TRUE(waitForRow(5, "Analyzing toss log file...")) << terminal.dump();
+  terminal.resize(GetParam().columns, GetParam().rows);
+  ASSERT_EQ(terminal.waitForStatus(std::chrono::seconds(30)), 0) << terminal.dump();
+
+  std::vector<std::string> screen = terminal.screen();
+  int done = rowOf(screen, "All done!");
+  ASSERT_GE(done, 0) << terminal.dump();
+  ASSERT_LT(done + 2, GetParam().rows) << terminal.dump();
+  EXPECT_EQ(screen[static_cast<std::size_t>(done + 1)], "Thanks for using QVSUM") << terminal.dump();
+  EXPECT_EQ(screen[static_cast<std::size_t>(done + 2)], "$") << terminal.dump();
+  EXPECT_EQ(terminal.cursor().row, done + 3);
+  // The rows above the closing lines are the run's, in their order.
+  std::string shown = readOn(screen);
+  std::size_t scan = shown.find(withoutBlanks("Analyzing scan log file..."));
+  ASSERT_NE(scan, std::string::npos) << terminal.dump();
+  EXPECT_LT(shown.find(withoutBlanks("Writing log file...")), scan) << terminal.dump();
+  if (GetParam().rows >= 16) {
+    EXPECT_EQ(screen[0], "QVSUM v1.0") << terminal.dump();
+    EXPECT_NE(shown.find(withoutBlanks(std::string(kNoticeLine))), std::string::npos) << terminal.dump();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ResizeTest,
+                         ::testing::Values(WindowCase{"SplitToTwelveRows", 80, 12},
+                                           WindowCase{"NarrowedToFortyColumns", 40, 25},
+                                           WindowCase{"Smaller", 30, 10}, WindowCase{"Larger", 100, 30}),
+                         [](const ::testing::TestParamInfo<WindowCase>& info) { return info.param.name; });
 
 using PlainTerminalTest = TerminalRun;
 
