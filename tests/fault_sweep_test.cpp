@@ -366,8 +366,12 @@ class FaultSweep {
     }
     trial.files[std::string(testing::kReportFile)] = readFile(std::string(testing::kReportFile));
     trial.openDescriptors = recording.openFiles.size();
-    trial.terminalReleased = !test.terminal.acquired && test.terminal.releaseCount == 1 &&
-                             test.terminal.output.ends_with(testing::kShowCursorSequence);
+    // Shown last (the hand-over to the shell may move it afterwards).
+    const std::string& output = test.terminal.output;
+    std::size_t shown = output.rfind(testing::kShowCursorSequence);
+    std::size_t hidden = output.rfind("\x1b[?25l");
+    trial.terminalReleased = !test.terminal.acquired && test.terminal.releaseCount == 1 && shown != std::string::npos &&
+                             (hidden == std::string::npos || hidden < shown);
     trial.typeAheadDiscarded = test.terminal.discardedTypeAhead;
     trial.endRequestPending = test.endRequests.pending();
     if (record) *record = recording.calls;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 
@@ -39,6 +40,7 @@ void showInFull(Console& console, std::uint64_t count) {
   console.newLine();
 }
 
+// The screen as anyone sees it: the cells, the cursor and a held-back scroll.
 void expectSameScreen(const Console& actual, const Console& reference, std::uint64_t count) {
   for (int row = 1; row <= reference.rows(); ++row) {
     ASSERT_EQ(actual.rowText(row), reference.rowText(row)) << "row " << row << " at count " << count;
@@ -46,7 +48,6 @@ void expectSameScreen(const Console& actual, const Console& reference, std::uint
   ASSERT_EQ(actual.cursorRow(), reference.cursorRow()) << "at count " << count;
   ASSERT_EQ(actual.cursorColumn(), reference.cursorColumn()) << "at count " << count;
   ASSERT_EQ(actual.scrollHeldBack(), reference.scrollHeldBack()) << "at count " << count;
-  ASSERT_EQ(actual.scrollCount(), reference.scrollCount()) << "at count " << count;
 }
 
 struct SizeCase {
@@ -74,6 +75,33 @@ TEST_P(ProgressDisplayTest, LeavesTheScreenOfShowingEveryCount) {
   }
   display.sync();
   expectSameScreen(actual.console, reference.console, kLast);
+}
+
+// The log pass gives counts a stretch of lines apart: the screen must still
+// be the one every count would have left, across each change of width.
+TEST_P(ProgressDisplayTest, CountsAStretchApartLeaveTheScreenOfEveryCount) {
+  struct Stretches {
+    const char* name;
+    std::uint64_t first;
+    std::uint64_t step;
+  };
+  for (Stretches stretches : {Stretches{"even", 1, 700}, Stretches{"large", 5, 33'333},
+                              Stretches{"past a width at once", 9'990, 90'100}}) {
+    Screen actual(GetParam().size);
+    Screen reference(GetParam().size);
+    ProgressDisplay display(actual.console);
+    constexpr std::uint64_t kLast = 100'050;  // crosses 9,999 and 99,999
+    std::uint64_t shownInFull = 0;
+    for (std::uint64_t count = stretches.first; count <= kLast + stretches.step; count += stretches.step) {
+      std::uint64_t given = std::min(count, kLast);
+      display.lineRead(given);
+      while (shownInFull < given) showInFull(reference.console, ++shownInFull);
+      display.sync();
+      SCOPED_TRACE(stretches.name);
+      expectSameScreen(actual.console, reference.console, given);
+      if (given == kLast) break;
+    }
+  }
 }
 
 TEST_P(ProgressDisplayTest, EndRequestAtALineEndsThereShowingTheCountBefore) {
@@ -112,7 +140,12 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"FourRows", {4, 80}},
         // Only the wider field scrolls (it moves to row 5, the last).
         SizeCase{"FiveRowsTwentySixColumns", {5, 26}},
-        SizeCase{"FiveRowsTwentyFourColumns", {5, 24}}),
+        SizeCase{"FiveRowsTwentyFourColumns", {5, 24}},
+        // The narrowest the field fits: every width wraps within the field.
+        SizeCase{"TwentyTwoColumns", {25, 22}},
+        // Each showing scrolls by two rows.
+        SizeCase{"FourRowsTwentyFourColumns", {4, 24}},
+        SizeCase{"SixRowsTwentyFiveColumns", {6, 25}}),
     [](const ::testing::TestParamInfo<SizeCase>& info) { return info.param.name; });
 
 TEST(ProgressDisplayPaintTest, AHeldBackCountReachesTheTerminalWhileTheClockRuns) {

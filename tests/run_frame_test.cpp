@@ -106,8 +106,7 @@ class RunFrameTest : public ::testing::Test {
       for (char cell : console().rowText(number)) glyphs += cp437Glyph(static_cast<unsigned char>(cell));
       EXPECT_EQ(screen.row(number), glyphs) << "row " << number;
     }
-    EXPECT_EQ(screen.cursorRow(), console().cursorRow());
-    EXPECT_EQ(screen.cursorColumn(), console().cursorColumn());
+    EXPECT_TRUE(screen.blankFromCursor()) << "the shell would overwrite what the run showed";
     EXPECT_TRUE(screen.cursorVisible());
     EXPECT_TRUE(screen.allNormalColours());
   }
@@ -207,6 +206,10 @@ TEST_F(RunFrameTest, EndRequestDuringTheLogPassStopsAtTheNextLineWithEveryFileCl
   EXPECT_TRUE(os.openDescriptors.empty());
   EXPECT_TRUE(console().cursorVisible());
   expectTerminalShowsTheModel();
+  // The run stopped with the cursor on the count: the shell starts below.
+  EXPECT_EQ(console().cursorRow(), 4);
+  EXPECT_EQ(terminalScreen().cursorRow(), 5);
+  EXPECT_EQ(terminalScreen().cursorColumn(), 1);
 }
 
 TEST_F(RunFrameTest, FatalReportIsShownThoughAnEndRequestIsPending) {
@@ -234,6 +237,9 @@ TEST_F(RunFrameTest, FatalReportLeavesTheCursorVisibleAfterItsLastDigit) {
   EXPECT_TRUE(os.openDescriptors.empty());
   EXPECT_FALSE(test.terminal.discardedTypeAhead);
   expectTerminalShowsTheModel();
+  // The shell's prompt follows the last digit.
+  EXPECT_EQ(terminalScreen().cursorRow(), 6);
+  EXPECT_EQ(terminalScreen().cursorColumn(), static_cast<int>(report.size()) + 1);
 }
 
 // Unseen otherwise where there is no terminal (cron, a script), the report
@@ -303,6 +309,49 @@ TEST_F(RunFrameTest, AScreenOfThreeRowsCannotReachTheLogLabel) {
   EXPECT_EQ(outcome.errorNumber, 5);
   EXPECT_EQ(row(3), "Error 5 at pgm-ctr: " + std::to_string(static_cast<int>(Location::BannerLabel)));
   EXPECT_FALSE(fileExists("qv.log"));
+}
+
+// Column 22, where the count goes, is off the screen: the first count ends
+// the run with error 5 like any failure, whether the log pass gives the
+// counts one by one or a stretch apart.
+TEST_F(RunFrameTest, ScreensTooNarrowForTheCountEndWithErrorFive) {
+  std::string report = "Error 5 at pgm-ctr: " + std::to_string(static_cast<int>(Location::ProgressField));
+  for (ScreenSize size : {ScreenSize{25, 21}, ScreenSize{25, 12}, ScreenSize{25, 1}, ScreenSize{4, 21}}) {
+    for (int lines : {1, 2, 3'000}) {
+      SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.columns) + ", " +
+                   std::to_string(lines) + " lines");
+      writeFile("QUORVEX.LOG", logOf(lines));
+      test.terminal.screenSize = size;
+      test.terminal.output.clear();
+      RunOutcome outcome = runWith("");
+      ASSERT_EQ(outcome.end, RunEnd::FatalError);
+      EXPECT_EQ(exitStatusFor(outcome), 5);
+      std::string screen;
+      for (int number = 1; number <= console().rows(); ++number) screen += console().rowText(number);
+      EXPECT_NE(screen.find(report), std::string::npos) << screen;
+      EXPECT_TRUE(os.openDescriptors.empty());
+      EXPECT_FALSE(test.terminal.acquired);
+      EXPECT_TRUE(terminalScreen().cursorVisible());
+    }
+  }
+}
+
+// TERM=dumb: the whole run as plain lines, the counts among them.
+TEST_F(RunFrameTest, APlainTerminalGetsTheRunAsPlainLines) {
+  writeFile("QUORVEX.LOG", logOf(5));
+  test.terminal.controlSequences = false;
+  RunOutcome outcome = runWith("");
+  ASSERT_EQ(outcome.end, RunEnd::Completed);
+  const std::string& sent = test.terminal.output;
+  EXPECT_EQ(sent.find('\x1b'), std::string::npos) << sent;
+  std::string banner = "QVSUM v1.0\n" + std::string(kNoticeLine) + "\nReading Quorvex Log: \n   1\n";
+  EXPECT_TRUE(sent.starts_with(banner)) << sent;
+  EXPECT_TRUE(sent.ends_with("   5\nAnalyzing toss log file...\nSorting log file...\nWriting log file...\n"
+                             "Analyzing scan log file...\nAll done!\nThanks for using QVSUM\n"))
+      << sent;
+  for (std::size_t at = banner.size(); at < sent.find("Analyzing"); at += 5) {
+    EXPECT_TRUE(sent.substr(at, 5).starts_with("   ")) << "a count line: " << sent.substr(at, 5);
+  }
 }
 
 // Another run holds the folder: this one waits, showing its banner, and

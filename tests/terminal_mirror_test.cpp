@@ -212,6 +212,161 @@ TEST_F(MirrorTest, RepaintsInFullAfterTheProcessWasContinued) {
   EXPECT_EQ(shown.row(9).substr(0, 4), "kept");
 }
 
+// Where the run leaves the terminal's cursor for the shell: what the shell
+// writes there must not overwrite anything the run showed.
+class HandOverTest : public MirrorTest {
+ protected:
+  HandOverTest() : MirrorTest({6, 24}) {}
+};
+
+TEST_F(HandOverTest, TheShellStartsWhereItOverwritesNothing) {
+  struct Case {
+    const char* name;
+    int row;
+    int column;
+    std::string_view text;
+    int moveToColumn;  // then the cursor is put back over the text; 0: not
+    int shellRow;
+    int shellColumn;
+  };
+  for (Case c : {
+           // Right after the last glyph, nothing beyond: the shell follows it.
+           Case{"after the text", 4, 1, "Error 53 at pgm-ctr: 20", 0, 4, 24},
+           // The text ends in the very last cell (the scroll is held back):
+           // the terminal scrolls so that the text stays whole above.
+           Case{"in the last cell", 6, 1, "Error 53 at pgm-ctr: 201", 0, 6, 1},
+           // The cursor stands on shown text: the shell starts below it.
+           Case{"on shown text", 3, 1, "Reading Quorvex Log:", 15, 4, 1},
+       }) {
+    SCOPED_TRACE(c.name);
+    terminal.output.clear();
+    replayed = 0;
+    shown = TerminalScreen(6, 24);
+    console.clear();
+    console.moveTo(c.row, c.column, Location::BannerHome);
+    console.printUnchecked(c.text);
+    if (c.moveToColumn > 0) console.moveTo(c.row, c.moveToColumn, Location::BannerHome);
+    console.finish();
+    replay();
+    EXPECT_EQ(shown.cursorRow(), c.shellRow);
+    EXPECT_EQ(shown.cursorColumn(), c.shellColumn);
+    EXPECT_TRUE(shown.cursorVisible());
+    EXPECT_TRUE(shown.blankFromCursor());
+    bool whole = false;
+    for (int row = 1; row <= 6; ++row) whole = whole || shown.row(row).starts_with(c.text);
+    EXPECT_TRUE(whole) << c.text;
+  }
+}
+
+// A window that changed its size during the run shows the model fitted to
+// it: every text whole, the rows down to the cursor, and the shell after them.
+struct WindowCase {
+  const char* name;
+  ScreenSize window;
+};
+
+void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
+
+class ResizedWindowTest : public MirrorTest, public ::testing::WithParamInterface<WindowCase> {
+ protected:
+  // The rows of a whole run, from row 1; the cursor below the last.
+  static constexpr std::string_view kRows[] = {
+      "QVSUM v1.0", "Tallies the message areas tossed and scanned by the tosser", "",
+      "Reading Quorvex Log:    5", "Analyzing toss log file...", "Sorting log file...",
+      "Writing log file...", "All done!", "Thanks for using QVSUM"};
+
+  void showRows(std::size_t count) {
+    console.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+      console.moveTo(static_cast<int>(i) + 1, 1, Location::BannerHome);
+      console.printUnchecked(kRows[i]);
+    }
+    console.moveTo(static_cast<int>(count) + 1, 1, Location::BannerHome);
+  }
+
+  // The window's rows as one text: a wrapped row reads on across the next.
+  static std::string joined(const TerminalScreen& window, int rows) {
+    std::string all;
+    for (int row = 1; row <= rows; ++row) all += window.row(row);
+    return all;
+  }
+};
+
+TEST_P(ResizedWindowTest, ShowsTheRowsDownToTheCursorWholeAndTheShellAfterThem) {
+  ScreenSize window = GetParam().window;
+  showRows(7);
+  console.refresh();
+  terminal.screenSize = window;
+  terminal.repaintRequest = true;  // the window changed
+  std::size_t resized = terminal.output.size();
+  showRows(std::size(kRows));  // the run goes on
+  console.refresh();
+  console.finish();
+
+  // Whatever the terminal showed before, the repaint covers it all.
+  TerminalScreen after(window.rows, window.columns);
+  ASSERT_TRUE(after.replay(since(resized))) << after.error();
+  std::string all = joined(after, window.rows);
+  std::size_t done = all.find("All done!");
+  ASSERT_NE(done, std::string::npos) << all;
+  EXPECT_NE(all.find("Thanks for using QVSUM", done), std::string::npos) << all;
+  EXPECT_TRUE(after.blankFromCursor());
+  EXPECT_TRUE(after.cursorVisible());
+  // The cursor's row is the one after the closing line's (wrapped) rows.
+  int columns = window.columns;
+  int closingRows = (21 + columns) / columns;
+  EXPECT_TRUE(after.row(after.cursorRow() - closingRows).starts_with(std::string_view("Thanks").substr(0, columns)));
+  EXPECT_EQ(after.cursorColumn(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, ResizedWindowTest,
+    ::testing::Values(WindowCase{"FewerRows", {6, 80}}, WindowCase{"FewerColumns", {25, 40}},
+                      WindowCase{"NarrowAndLow", {8, 12}}, WindowCase{"Larger", {30, 100}},
+                      WindowCase{"OneColumn", {40, 1}}),
+    [](const ::testing::TestParamInfo<WindowCase>& info) { return info.param.name; });
+
+TEST_F(MirrorTest, AWindowBackAtItsSizeShowsTheModelAgain) {
+  console.clear();
+  console.moveTo(2, 1, Location::BannerHome);
+  console.print("kept");
+  terminal.screenSize = {10, 30};
+  terminal.repaintRequest = true;
+  console.refresh();
+  terminal.screenSize = {25, 80};
+  terminal.repaintRequest = true;
+  std::size_t back = terminal.output.size();
+  console.refresh();
+  TerminalScreen again(25, 80);
+  ASSERT_TRUE(again.replay(since(back))) << again.error();
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(again.row(row), glyphs(row)) << "row " << row;
+}
+
+// TERM=dumb: the texts and line ends as written, not a single control.
+TEST(PlainTerminalTest, GetsEachTextAndLineEndAsWrittenAndNoControlSequence) {
+  EndRequests endRequests;
+  FakeClock clock;
+  FakeTerminal terminal;
+  terminal.controlSequences = false;
+  Console console({6, 20}, endRequests, clock, terminal);
+  console.clear();
+  console.moveTo(1, 1, Location::BannerHome);
+  console.print("QVSUM");
+  console.print(" v1.0");
+  console.newLine();
+  console.print("a text longer than one row\n");  // wraps on the model, not here
+  console.newLine();
+  console.moveTo(4, 15, Location::BannerHome);
+  console.print("moved");  // a text too long for the rest of the row
+  console.newLine();
+  terminal.repaintRequest = true;  // as after a stop or a resize: nothing to repaint
+  console.refresh();
+  console.showFatalReport(53, Location::LogOpen);
+  console.finish();
+  EXPECT_EQ(terminal.output, "QVSUM v1.0\na text longer than one row\xe2\x97\x99\nmoved\n\nError 53 at pgm-ctr: " +
+                                 std::to_string(static_cast<int>(Location::LogOpen)));
+}
+
 TEST_F(MirrorTest, HeadlessTheTerminalGetsNothing) {
   terminal.isPresent = false;
   console.clear();

@@ -28,7 +28,8 @@ class Entries {
   explicit Entries(std::size_t lineBytes)
       : room_(lineBytes + lineBytes / 8 + 2), bytes_(new char[room_]) {}
 
-  void clear() { size_ = count_ = 0; }
+  void clear() { size_ = lastLineStart_ = count_ = 0; }
+  std::size_t size() const { return size_; }
   void add(std::string_view entry) {
     char* at = bytes_.get() + size_;
     copyBytes(at, entry.data(), entry.size());
@@ -38,12 +39,18 @@ class Entries {
     ++count_;
   }
   std::string_view bytes() const { return {bytes_.get(), size_}; }
+  // Those that the lines before the last one of the batch gave, and those
+  // the last one gave.
+  std::string_view beforeLastLine() const { return bytes().substr(0, lastLineStart_); }
+  std::string_view ofLastLine() const { return bytes().substr(lastLineStart_); }
+  void startLine() { lastLineStart_ = size_; }
   std::uint64_t count() const { return count_; }
 
  private:
   std::size_t room_;
   std::unique_ptr<char[]> bytes_;
   std::size_t size_ = 0;
+  std::size_t lastLineStart_ = 0;
   std::uint64_t count_ = 0;
 };
 
@@ -67,6 +74,8 @@ void findEntries(LogSlot& slot) noexcept {
   LineCursor lines(slot.lines);
   for (std::string_view line : lines) {
     ++slot.lineCount;
+    slot.toss.startLine();
+    slot.scan.startLine();
     LineEntries entries = classifyLine(withoutLeadingBlanks(line));
     if (entries.hasToss) slot.toss.add(entries.tossEntry);
     if (entries.hasScan) slot.scan.add(entries.scanEntry);
@@ -124,14 +133,18 @@ LogCounts LogPass::run(FileTable& files, std::string_view logName, LineProgress&
       [&](std::size_t slot) { return lines.fill(slots[slot].lines, Location::LogAtEnd, Location::LogReadLine); },
       [&](std::size_t slot) noexcept { findEntries(slots[slot]); },
       [&](std::size_t slot) {
+        // The entries of the batch, each with its line end, a few writes in
+        // all; the count shown once the lines before the last have theirs
+        // in the lists, as line by line it would be.
         const LogSlot& batch = slots[slot];
+        tossList.write(batch.toss.beforeLastLine(), Location::TossEntryWrite);
+        scanList.write(batch.scan.beforeLastLine(), Location::ScanEntryWrite);
         if (batch.lineCount > 0) {
           lineCount += batch.lineCount;
           progress.lineRead(lineCount);
         }
-        // The entries of the batch, each with its line end, in one write.
-        tossList.write(batch.toss.bytes(), Location::TossEntryWrite);
-        scanList.write(batch.scan.bytes(), Location::ScanEntryWrite);
+        tossList.write(batch.toss.ofLastLine(), Location::TossEntryWrite);
+        scanList.write(batch.scan.ofLastLine(), Location::ScanEntryWrite);
         counts.tossCount += batch.toss.count();
         counts.scanCount += batch.scan.count();
         if (batch.longLine) fatalError(error::kLineTooLong, Location::LogReadLine);

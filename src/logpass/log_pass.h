@@ -25,9 +25,9 @@ struct LogCounts {
 class LineProgress {
  public:
   virtual ~LineProgress() = default;
-  // With the count of lines read so far, before what the last of them give
-  // goes out. The counts rise, but may skip: the lines since the count
-  // before are handled as one batch, whose entries go out after this call.
+  // With the count of lines read so far, once what the lines before the
+  // last of them give has gone out, and before the last one's has. The
+  // counts rise, but may skip: the lines between are handled as a batch.
   virtual void lineRead(std::uint64_t lineCount) = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/terminal.h"
@@ -26,6 +27,8 @@ volatile sig_atomic_t acquired = 0;  // the run has taken the terminal
 // the input would be stopped by SIGTTOU).
 volatile sig_atomic_t holding = 0;
 volatile sig_atomic_t repaintRequested = 0;
+// The terminal takes no control sequences: the cursor is left as it is.
+volatile sig_atomic_t plainTerminal = 0;
 
 void writeAll(const char* bytes, std::size_t size) {  // async-signal-safe
   while (size > 0) {
@@ -52,7 +55,7 @@ bool inForeground() {  // async-signal-safe
 void giveBack() {  // async-signal-safe
   if (!holding) return;
   holding = 0;
-  writeAll(kGiveBack, sizeof kGiveBack - 1);
+  if (!plainTerminal) writeAll(kGiveBack, sizeof kGiveBack - 1);
   applySettings(savedSettings);
 }
 
@@ -63,7 +66,7 @@ void takeAgain() {  // async-signal-safe
   quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL);
   quiet.c_lflag |= NOFLSH;
   applySettings(quiet);
-  writeAll(kHideCursor, sizeof kHideCursor - 1);
+  if (!plainTerminal) writeAll(kHideCursor, sizeof kHideCursor - 1);
   holding = 1;
 }
 
@@ -125,6 +128,11 @@ extern "C" void onContinue(int) {
   errno = savedErrno;
 }
 
+// A changed window shows the screen model again, fitted to its new size.
+extern "C" void onResize(int) {
+  if (acquired) repaintRequested = 1;
+}
+
 }  // namespace
 
 PosixTerminal::PosixTerminal() {
@@ -134,7 +142,11 @@ PosixTerminal::PosixTerminal() {
     fd_ = -1;
   }
   ttyFd = fd_;
+  const char* type = std::getenv("TERM");
+  plainTerminal = type != nullptr && std::strcmp(type, "dumb") == 0;
 }
+
+bool PosixTerminal::takesControlSequences() const { return !plainTerminal; }
 
 PosixTerminal::~PosixTerminal() {
   if (fd_ < 0) return;
@@ -156,6 +168,7 @@ void PosixTerminal::acquire() {
   }
   installHandler(SIGTSTP, onStop, SA_RESTART);
   installHandler(SIGCONT, onContinue, SA_RESTART);
+  installHandler(SIGWINCH, onResize, SA_RESTART);
   acquired = 1;
   takeIfForeground();
   repaintRequested = 0;  // nothing shown yet

@@ -15,6 +15,10 @@ class Terminal {
  public:
   virtual ~Terminal() = default;
   virtual bool present() const = 0;
+  // False for a terminal that declares it takes no control sequences
+  // (TERM=dumb, an editor's shell buffer): it gets plain lines.
+  virtual bool takesControlSequences() const { return true; }
+  // The window's size now: it may change while the run goes on.
   virtual ScreenSize size() = 0;
   // Takes the terminal for the run: echo off, cursor hidden, and given back
   // by itself on a crash signal or around a stop (Ctrl+Z). While the run is
@@ -27,8 +31,8 @@ class Terminal {
   // Colours reset, cursor shown, settings restored; with `discardTypeAhead`
   // the keys typed and not yet read are thrown away.
   virtual void release(bool discardTypeAhead) = 0;
-  // True once after the process was stopped and continued: the screen must
-  // be painted again in full.
+  // True once after the process was stopped and continued, or the window
+  // changed its size: the screen must be painted again in full.
   virtual bool takeRepaintRequest() = 0;
 };
 
@@ -40,6 +44,7 @@ class PosixTerminal final : public Terminal {
   PosixTerminal& operator=(const PosixTerminal&) = delete;
 
   bool present() const override { return fd_ >= 0; }
+  bool takesControlSequences() const override;
   ScreenSize size() override;
   void acquire() override;
   void write(std::string_view bytes) override;

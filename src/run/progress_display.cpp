@@ -1,5 +1,7 @@
 #include "run/progress_display.h"
 
+#include <algorithm>
+
 #include "textio/format.h"
 
 namespace qvsum {
@@ -19,27 +21,48 @@ std::uint64_t nextWidthChange(std::uint64_t count) {
 }  // namespace
 
 void ProgressDisplay::lineRead(std::uint64_t lineCount) {
-  if (steady_ && lineCount < nextWidthChange_ && !console_.endRequestPending()) {
+  bool steady = shown_ > 0 && scrollsPerShowing_ == 0;
+  if (steady && lineCount < nextWidthChange_ && !console_.endRequestPending()) {
     latest_ = lineCount;  // same width, same cells: it can wait
     if (lineCount >= nextPaintCheck_) {  // counts may come a stretch of lines apart
       nextPaintCheck_ = (lineCount | kPaintCheckMask) + 1;
-      sync();
-      console_.refreshIfDue();
+      if (console_.paintDue()) {
+        sync();
+        console_.refresh();
+      }
     }
     return;
   }
-  // The held-back count first: what the lines given so far have left in
-  // the lists. This one is due only once its print has passed the
-  // end-request check.
-  sync();
+  // The lines before this one have all been looked at, whether their
+  // counts came or not; this one's count is due only once its print has
+  // passed the end-request check.
+  catchUpTo(lineCount - 1);
   show(lineCount, true);
 }
 
-void ProgressDisplay::sync() {
-  if (latest_ != shown_) show(latest_, false);
+void ProgressDisplay::catchUpTo(std::uint64_t lineCount) {
+  while (shown_ < lineCount) {
+    if (shown_ == 0 || shown_ + 1 >= nextWidthChange_) {
+      show(shown_ + 1, false);  // a new width: its first showing tells whether it scrolls
+      continue;
+    }
+    std::uint64_t last = std::min(lineCount, nextWidthChange_ - 1);
+    std::uint64_t from = last;  // in place, without a scroll: the last overwrites the rest
+    if (scrollsPerShowing_ > 0) {
+      // Each showing moves the rows up: older ones have left the screen.
+      std::uint64_t onScreen = static_cast<std::uint64_t>(console_.rows()) / scrollsPerShowing_ + 1;
+      from = std::max(shown_ + 1, last > onScreen ? last - onScreen + 1 : 1);
+    }
+    for (std::uint64_t count = from; count <= last; ++count) show(count, false);
+  }
+  latest_ = std::max(latest_, shown_);
 }
 
 void ProgressDisplay::show(std::uint64_t lineCount, bool checked) {
+  // Settled before anything can throw: a count that failed to show (off a
+  // narrow screen, or stopped by an end request) is not due again.
+  shown_ = lineCount;
+  latest_ = lineCount;
   std::uint64_t scrolls = console_.scrollCount();
   console_.moveTo(kFieldRow, kFieldColumn, Location::ProgressField);
   CountField field(static_cast<std::int64_t>(lineCount));
@@ -49,10 +72,8 @@ void ProgressDisplay::show(std::uint64_t lineCount, bool checked) {
     console_.printUnchecked(field);  // it was due before any request came
   }
   console_.newLine();
-  shown_ = lineCount;
-  latest_ = lineCount;
   nextWidthChange_ = nextWidthChange(lineCount);
-  steady_ = console_.scrollCount() == scrolls;
+  scrollsPerShowing_ = console_.scrollCount() - scrolls;
 }
 
 }  // namespace qvsum

@@ -73,8 +73,7 @@ RunOutcome Run::execute(std::string_view commandTail) {
   files_.closeAllQuietly();
   if (folderLock_ >= 0) platform_.os.close(folderLock_);
   folderLock_ = -1;
-  console_->showCursor();
-  console_->refresh();
+  console_->finish();
   terminal.release(discardTypeAhead);
   return outcome;
 }

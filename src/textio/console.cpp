@@ -49,12 +49,17 @@ void Console::print(std::string_view text) {
 
 void Console::printUnchecked(std::string_view text) {
   std::size_t rest = static_cast<std::size_t>(columns_ - cursorColumn_ + 1);
-  if (text.size() > rest && text.size() <= static_cast<std::size_t>(columns_)) newLine();
+  if (text.size() > rest && text.size() <= static_cast<std::size_t>(columns_)) nextRow();
   put(text);
   refreshIfDue();
 }
 
 void Console::newLine() {
+  mirror_.lineEnd();
+  nextRow();
+}
+
+void Console::nextRow() {
   if (scrollHeldBack_) {
     scrollHeldBack_ = false;
     scrollUp();
@@ -75,6 +80,7 @@ void Console::showFatalReport(int errorNumber, Location location) {
 }
 
 void Console::put(std::string_view text) {
+  mirror_.text(text);
   for (char byte : text) {
     if (scrollHeldBack_) {
       scrollHeldBack_ = false;
@@ -116,8 +122,18 @@ void Console::refresh() {
 }
 
 void Console::refreshIfDue() {
-  if (!mirror_.active()) return;
-  if (clock_.monotonicNanos() - lastPaint_ >= kFrameNanos || mirror_.repaintRequested()) refresh();
+  if (paintDue()) refresh();
+}
+
+bool Console::paintDue() {
+  if (!mirror_.active()) return false;
+  return clock_.monotonicNanos() - lastPaint_ >= kFrameNanos || mirror_.repaintRequested();
+}
+
+void Console::finish() {
+  cursorVisible_ = true;
+  refresh();
+  mirror_.handOver(*this);
 }
 
 }  // namespace qvsum

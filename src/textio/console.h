@@ -39,13 +39,16 @@ class Console {
   // The fatal error report: cursor shown, a line end, then the report
   // without the end-request check and without the next-row rule.
   void showFatalReport(int errorNumber, Location location);
-  // At the end of every run.
   void showCursor() { cursorVisible_ = true; }
+  // At the end of every run: the cursor shown, the screen painted, and the
+  // terminal's cursor put where the shell's output overwrites nothing shown.
+  void finish();
 
   // Paints what changed on the terminal: at once, or only when the last
-  // paint is about a frame old.
+  // paint is about a frame old (or the terminal must be painted in full).
   void refresh();
   void refreshIfDue();
+  bool paintDue();
 
   int rows() const { return rows_; }
   int columns() const { return columns_; }
@@ -65,6 +68,7 @@ class Console {
 
  private:
   void put(std::string_view text);
+  void nextRow();
   void scrollUp();
   void markDirty(int row) { dirty_[static_cast<std::size_t>(row - 1)] = 1; }
   void markAllDirty();

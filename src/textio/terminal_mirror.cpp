@@ -1,5 +1,6 @@
 #include "textio/terminal_mirror.h"
 
+#include <new>
 #include <string>
 
 #include "textio/console.h"
@@ -11,6 +12,14 @@ namespace {
 constexpr std::string_view kNormalColours = "\x1b[0;37;40m";  // light grey on black
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::size_t kMove = 16;        // ESC [ row ; column H, with room to spare
+constexpr std::size_t kGlyphBytes = 3;   // the longest UTF-8 form of a glyph
+constexpr std::size_t kPlainRoom = 4096;  // a plain terminal's text waits here for the paint
+
+std::size_t frameSize(int rows, int columns) {
+  std::size_t perRow = kMove + kGlyphBytes * static_cast<std::size_t>(columns);
+  return kNormalColours.size() + static_cast<std::size_t>(rows) * perRow + 2 * kMove + kShowCursor.size();
+}
 
 void appendMove(std::string& frame, int row, int column) {
   frame += "\x1b[";
@@ -20,46 +29,157 @@ void appendMove(std::string& frame, int row, int column) {
   frame += 'H';
 }
 
+void appendRow(std::string& frame, int row, std::string_view cells) {
+  if (frame.empty()) frame += kNormalColours;
+  appendMove(frame, row, 1);
+  for (char cell : cells) frame += cp437Glyph(static_cast<unsigned char>(cell));
+}
+
+bool blank(std::string_view cells) { return cells.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos; }
+
+// The first row from which what the shell writes overwrites nothing: the
+// cursor's own when the rest of the screen from the cursor is blank, else
+// the row after the last glyph (one past the last row: the terminal must
+// scroll first). 0: the cursor may stay.
+template <typename Screen>
+int rowForTheShell(const Screen& screen, int cursorRow, int cursorColumn) {
+  int lastUsed = 0;
+  for (int row = 1; row <= screen.rows(); ++row) {
+    if (!blank(screen.rowText(row))) lastUsed = row;
+  }
+  bool restBlank = lastUsed < cursorRow ||
+                   (lastUsed == cursorRow &&
+                    blank(screen.rowText(cursorRow).substr(static_cast<std::size_t>(cursorColumn - 1))));
+  return restBlank ? 0 : lastUsed + 1;
+}
+
 }  // namespace
 
 void TerminalMirror::reserveFor(int rows, int columns) {
   if (!active()) return;
-  constexpr std::size_t kMove = 16;        // ESC [ row ; column H, with room to spare
-  constexpr std::size_t kGlyphBytes = 3;   // the longest UTF-8 form of a glyph
-  std::size_t perRow = kMove + kGlyphBytes * static_cast<std::size_t>(columns);
-  frame_.reserve(kNormalColours.size() + static_cast<std::size_t>(rows) * perRow + kMove + kShowCursor.size());
+  frame_.reserve(plain_ ? kPlainRoom : frameSize(rows, columns));
 }
 
 bool TerminalMirror::repaintRequested() {
-  if (terminal_.takeRepaintRequest()) repaintAll_ = true;
+  if (terminal_.takeRepaintRequest() && !plain_) repaintAll_ = true;
   return repaintAll_;
+}
+
+void TerminalMirror::text(std::string_view bytes) {
+  if (!plain_ || !active()) return;
+  for (char byte : bytes) {
+    std::string_view glyph = cp437Glyph(static_cast<unsigned char>(byte));
+    if (frame_.size() + glyph.size() > frame_.capacity()) sendPlain(frame_);
+    frame_ += glyph;
+  }
+}
+
+void TerminalMirror::lineEnd() {
+  if (!plain_ || !active()) return;
+  if (frame_.size() + 1 > frame_.capacity()) sendPlain(frame_);
+  frame_ += '\n';
+}
+
+void TerminalMirror::sendPlain(std::string_view bytes) {
+  terminal_.write(bytes);
+  frame_.clear();
 }
 
 void TerminalMirror::paint(const Console& console) {
   if (!active()) return;
+  if (plain_) {
+    if (!frame_.empty()) sendPlain(frame_);
+    return;
+  }
   bool all = repaintRequested();
+  if (all) fitToWindow(console);
+  if (view_.empty()) {
+    paintModel(console, all);
+  } else {
+    paintView(console);
+  }
+  repaintAll_ = false;
+}
+
+// On a repaint in full the window may have a new size: the model is then
+// shown through a view of that size, or as it is once the sizes agree
+// again. A view that cannot be had leaves the model's paint as it was.
+void TerminalMirror::fitToWindow(const Console& console) {
+  ScreenSize window = terminal_.size();
+  bool sameSize = window.rows <= 0 || window.columns <= 0 ||
+                  (window.rows == console.rows() && window.columns == console.columns());
+  if (sameSize) {
+    view_.reset();
+    return;
+  }
+  try {
+    if (window.rows != view_.rows() || window.columns != view_.columns()) {
+      view_.resize(window);
+      frame_.reserve(frameSize(window.rows, window.columns));
+    }
+    view_.repaintAll();
+  } catch (const std::bad_alloc&) {
+    view_.reset();
+  }
+}
+
+void TerminalMirror::paintModel(const Console& console, bool all) {
   frame_.clear();
   for (int row = 1; row <= console.rows(); ++row) {
-    if (!all && !console.rowDirty(row)) continue;
-    if (frame_.empty()) frame_ += kNormalColours;
-    appendMove(frame_, row, 1);
-    for (char cell : console.rowText(row)) frame_ += cp437Glyph(static_cast<unsigned char>(cell));
+    if (all || console.rowDirty(row)) appendRow(frame_, row, console.rowText(row));
   }
   // A held-back scroll leaves the cursor beyond the last row: show it in
   // the last cell until the scroll is made.
-  int row = console.scrollHeldBack() ? console.rows() : console.cursorRow();
-  int column = console.scrollHeldBack() ? console.columns() : console.cursorColumn();
-  int visible = console.cursorVisible() ? 1 : 0;
-  if (!frame_.empty() || all || row != shownRow_ || column != shownColumn_ ||
-      visible != shownVisible_) {
+  bool heldBack = console.scrollHeldBack();
+  placeCursor(heldBack ? console.rows() : console.cursorRow(),
+              heldBack ? console.columns() : console.cursorColumn(), console.cursorVisible(), all);
+}
+
+void TerminalMirror::paintView(const Console& console) {
+  view_.fit(console);
+  frame_.clear();
+  for (int row = 1; row <= view_.rows(); ++row) {
+    if (view_.rowChanged(row)) appendRow(frame_, row, view_.rowText(row));
+  }
+  view_.painted();
+  placeCursor(view_.cursorRow(), view_.cursorColumn(), console.cursorVisible(), false);
+}
+
+// Ends the frame with the cursor and sends it, unless nothing changed.
+void TerminalMirror::placeCursor(int row, int column, bool visible, bool always) {
+  int shown = visible ? 1 : 0;
+  if (!frame_.empty() || always || row != shownRow_ || column != shownColumn_ || shown != shownVisible_) {
     appendMove(frame_, row, column);
     frame_ += visible ? kShowCursor : kHideCursor;
     terminal_.write(frame_);
   }
   shownRow_ = row;
   shownColumn_ = column;
-  shownVisible_ = visible;
-  repaintAll_ = false;
+  shownVisible_ = shown;
+}
+
+void TerminalMirror::handOver(const Console& console) {
+  if (!active() || plain_) return;
+  int row = 0;
+  int rows = 0;
+  if (view_.empty()) {
+    bool heldBack = console.scrollHeldBack();
+    row = heldBack ? console.rows() + 1
+                   : rowForTheShell(console, console.cursorRow(), console.cursorColumn());
+    rows = console.rows();
+  } else {
+    row = rowForTheShell(view_, view_.cursorRow(), view_.cursorColumn());
+    rows = view_.rows();
+  }
+  if (row == 0) return;
+  frame_.clear();
+  if (row > rows) {
+    appendMove(frame_, rows, 1);
+    frame_ += '\n';  // the terminal scrolls: the last row stays shown above the shell's
+  } else {
+    appendMove(frame_, row, 1);
+  }
+  terminal_.write(frame_);
 }
 
 }  // namespace qvsum

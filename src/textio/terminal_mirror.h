@@ -1,10 +1,15 @@
 // Paints the screen model on the terminal with ECMA-48 sequences: only the
-// rows that changed, each cell as its code page 437 glyph in UTF-8.
+// rows that changed, each cell as its code page 437 glyph in UTF-8. After
+// the window changed its size the model is shown fitted to the new size
+// (TerminalView). A terminal that takes no control sequences gets plain
+// lines instead: each text and each line end as the program wrote them.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/terminal.h"
+#include "textio/terminal_view.h"
 
 namespace qvsum {
 
@@ -12,7 +17,8 @@ class Console;
 
 class TerminalMirror {
  public:
-  explicit TerminalMirror(Terminal& terminal) : terminal_(terminal) {}
+  explicit TerminalMirror(Terminal& terminal)
+      : terminal_(terminal), plain_(terminal.present() && !terminal.takesControlSequences()) {}
   // Makes room for the largest frame of a screen this size, so that no
   // paint allocates: not even the fatal report's, when memory has run out.
   // May throw std::bad_alloc.
@@ -20,13 +26,28 @@ class TerminalMirror {
 
   bool active() const { return terminal_.present(); }
   // True when the terminal must be painted in full (the process was
-  // stopped and continued meanwhile).
+  // stopped and continued, or the window changed its size, meanwhile).
   bool repaintRequested();
   void paint(const Console& console);
+  // After the last paint of the run: the cursor goes where what the shell
+  // writes next cannot overwrite anything the run showed.
+  void handOver(const Console& console);
+
+  // What the program writes, for a plain terminal; ignored otherwise.
+  void text(std::string_view bytes);
+  void lineEnd();
 
  private:
+  void paintModel(const Console& console, bool all);
+  void paintView(const Console& console);
+  void placeCursor(int row, int column, bool visible, bool always);
+  void fitToWindow(const Console& console);
+  void sendPlain(std::string_view bytes);
+
   Terminal& terminal_;
+  bool plain_;
   std::string frame_;  // reused: painting allocates only when a frame grows
+  TerminalView view_;  // empty while the window has the model's size
   bool repaintAll_ = false;
   int shownRow_ = 0;
   int shownColumn_ = 0;

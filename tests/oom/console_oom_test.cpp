@@ -32,8 +32,7 @@ TEST(ConsoleOutOfMemoryTest, PaintingAFullScreenAndTheFatalReportAllocateNothing
         console.refresh();
       }
       console.showFatalReport(244, Location::BlockRemoveSorted);
-      console.showCursor();
-      console.refresh();
+      console.finish();
     } catch (const std::bad_alloc&) {
       threw = true;
     }
@@ -41,6 +40,32 @@ TEST(ConsoleOutOfMemoryTest, PaintingAFullScreenAndTheFatalReportAllocateNothing
     EXPECT_FALSE(threw) << size.rows << "x" << size.columns << ": painting ran out of memory";
     EXPECT_EQ(allocations::counted(), 0u) << size.rows << "x" << size.columns;
   }
+}
+
+// A window that changed its size once memory is gone: the view it would
+// need cannot be had, and the report is painted as the model stands.
+TEST(ConsoleOutOfMemoryTest, AResizeWithoutMemoryStillPaintsTheFatalReport) {
+  testing::FakeTerminal terminal;
+  testing::FakeClock clock;
+  EndRequests requests;
+  Console console(terminal.size(), requests, clock, terminal);
+  console.clear();
+  console.refresh();
+  terminal.output.reserve(1 << 16);
+  terminal.output.clear();
+  terminal.screenSize = {10, 30};
+  terminal.repaintRequest = true;
+  bool threw = false;
+  allocations::arm(1, true);
+  try {
+    console.showFatalReport(53, Location::LogOpen);
+    console.finish();
+  } catch (const std::bad_alloc&) {
+    threw = true;
+  }
+  allocations::disarm();
+  EXPECT_FALSE(threw);
+  EXPECT_NE(terminal.output.find("Error 53 at pgm-ctr: "), std::string::npos);
 }
 
 }  // namespace

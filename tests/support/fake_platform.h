@@ -24,8 +24,10 @@ class FakeTerminal final : public Terminal {
   bool acquired = false;
   bool discardedTypeAhead = false;
   bool repaintRequest = false;
+  bool controlSequences = true;  // false: TERM=dumb
 
   bool present() const override { return isPresent; }
+  bool takesControlSequences() const override { return controlSequences; }
   ScreenSize size() override { return screenSize; }
   void acquire() override {
     ++acquireCount;

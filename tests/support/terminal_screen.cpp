@@ -42,6 +42,11 @@ bool TerminalScreen::replay(std::string_view output) {
       at = end + 1;
       continue;
     }
+    if (byte == '\n') {
+      lineFeed();
+      ++at;
+      continue;
+    }
     if (byte < 0x20 || byte == 0x7F) return fail("control byte " + std::to_string(byte));
     std::size_t length = utf8Length(byte);
     if (length == 0 || at + length > output.size()) return fail("bad UTF-8 at " + std::to_string(at));
@@ -85,6 +90,24 @@ bool TerminalScreen::sequence(std::string_view parameters, char final) {
     default:
       return fail(std::string("unexpected CSI ") + std::string(parameters) + final);
   }
+}
+
+void TerminalScreen::lineFeed() {
+  cursorColumn_ = 1;
+  if (cursorRow_ < rows_) {
+    ++cursorRow_;
+    return;
+  }
+  cells_.erase(cells_.begin(), cells_.begin() + columns_);
+  cells_.resize(static_cast<std::size_t>(rows_ * columns_), " ");
+}
+
+bool TerminalScreen::blankFromCursor() const {
+  std::size_t from = static_cast<std::size_t>((cursorRow_ - 1) * columns_ + cursorColumn_ - 1);
+  for (std::size_t cell = from; cell < cells_.size(); ++cell) {
+    if (cells_[cell] != " ") return false;
+  }
+  return true;
 }
 
 std::string TerminalScreen::row(int number) const {

@@ -1,8 +1,10 @@
 // Replays what the program sent to a terminal, as a terminal would, for the
 // few control sequences the screen mirror uses: cursor position (CSI r;c H),
-// colours (CSI ... m) and cursor visibility (CSI ?25 h / l). Any other
-// control byte or sequence, and a glyph beyond the last column, is an error:
-// no text shown may act on the terminal.
+// colours (CSI ... m), cursor visibility (CSI ?25 h / l) and the line feed
+// that ends a run below the last row (column 1 of the next row, scrolling at
+// the last, as the terminal's output processing makes it). Any other control
+// byte or sequence, and a glyph beyond the last column, is an error: no text
+// shown may act on the terminal.
 #pragma once
 
 #include <string>
@@ -27,12 +29,16 @@ class TerminalScreen {
   int cursorRow() const { return cursorRow_; }
   int cursorColumn() const { return cursorColumn_; }
   bool cursorVisible() const { return cursorVisible_; }
+  // True when the cell under the cursor and every one after it are blank:
+  // what a shell writes there overwrites nothing shown.
+  bool blankFromCursor() const;
   // False once a glyph was painted in colours other than light grey on black.
   bool allNormalColours() const { return allNormalColours_; }
 
  private:
   bool sequence(std::string_view parameters, char final);
   bool fail(std::string why);
+  void lineFeed();
 
   int rows_;
   int columns_;

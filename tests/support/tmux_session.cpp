@@ -122,6 +122,13 @@ int TmuxSession::waitForStatus(Timeout timeout) {
   return status;
 }
 
+void TmuxSession::resize(int columns, int rows) {
+  tmux({"resize-window", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+  rows_ = rows;
+}
+
+void TmuxSession::recordOutput(const std::string& file) { tmux({"pipe-pane", "-o", "cat >> '" + file + "'"}); }
+
 std::vector<std::string> TmuxSession::screen() {
   std::istringstream captured(tmux({"capture-pane", "-p"}));
   std::vector<std::string> rows;

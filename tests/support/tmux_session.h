@@ -52,6 +52,13 @@ class TmuxSession {
   // -1 on timeout.
   int waitForStatus(Timeout timeout = kDefaultTimeout);
 
+  // Gives the window a new size, as a user dragging its edge or splitting
+  // it would: the programs in it get SIGWINCH.
+  void resize(int columns, int rows);
+  // From now on every byte the programs write to the terminal is appended
+  // to `file`, as sent, control sequences included.
+  void recordOutput(const std::string& file);
+
   // The visible rows, trailing blanks cut, always `rows` of them.
   std::vector<std::string> screen();
   // The visible rows with their colours and attributes as escape sequences.
