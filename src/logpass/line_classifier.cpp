@@ -41,8 +41,8 @@ LineEntries classifyLine(std::string_view line) {
   // the markers start, without a branch on which kind a line is (a log
   // mixes them at random): no marker at all; the toss prefix at the start
   // and no other marker; the scan marker at the start and no other.
-  text_search::PairBits64 pairs = pairsInFirst64<kTossMarker, kScanMarker>(line);
-  bool exact = line.size() < 64;
+  text_search::PairBits64 pairs = pairsInFirst48<kTossMarker, kScanMarker>(line);
+  bool exact = line.size() < 48;
   bool tossLine = pairs.first == 1 && pairs.second == 0 && text_search::startsAt<kTossPrefix>(line, 0);
   bool scanLine = pairs.first == 0 && pairs.second == 1 && text_search::startsAt<kScanMarker>(line, 0);
   bool plainLine = pairs.first == 0 && pairs.second == 0;

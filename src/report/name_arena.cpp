@@ -2,12 +2,14 @@
 
 #include <cstring>
 
+#include "report/name_hash.h"
+
 namespace qvsum {
 
 NameArena::Ref NameArena::add(std::string_view name) {
   if (chunks_.empty() || name.size() > kChunkSize - used_) {
     chunks_.reserve(chunks_.size() + 1);
-    chunks_.emplace_back(new char[kChunkSize]);
+    chunks_.emplace_back(new char[kChunkSize + kNameWordBytes]);  // the last name's words are read whole
     used_ = 0;
   }
   std::uint64_t offset = ((chunks_.size() - 1) << kChunkBits) | used_;

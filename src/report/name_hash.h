@@ -1,37 +1,56 @@
 // Hashing and comparing area names, a word at a time: names are short, and
-// a call to memcmp or a byte loop costs more than the work itself.
+// a call to memcmp, a byte loop or a branch on a name's length costs more
+// than the work itself.
+//
+// A name's first 16 bytes are read as two whole words whatever its length,
+// the bytes past its end masked off: every name lies in a batch of lines
+// or in the list's arena, both of which have room behind their last byte.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "textio/byte_words.h"
 
 namespace qvsum {
 
-// The last size % 8 bytes read as whole, possibly overlapping, words: a
-// tail put together byte by byte in memory and read back as one word
-// stalls the processor on every name.
-inline std::uint64_t nameTail(std::string_view name) {
-  const char* bytes = name.data();
-  std::size_t size = name.size();
-  if (size % 8 == 0) return 0;
-  if (size > 8) return loadWord(bytes + size - 8);
-  if (size >= 4) return loadHalf(bytes) | loadHalf(bytes + size - 4) << 32;
-  return static_cast<std::uint8_t>(bytes[0]) | std::uint64_t{static_cast<std::uint8_t>(bytes[size / 2])} << 8 |
-         std::uint64_t{static_cast<std::uint8_t>(bytes[size - 1])} << 16;
+// How far past a name's start its words are read.
+inline constexpr std::size_t kNameWordBytes = 16;
+
+struct NameWords {
+  std::uint64_t low;
+  std::uint64_t high;
+};
+
+// The bytes of [0, size) within the 8 bytes of a word, the rest zero.
+inline std::uint64_t keepBytes(std::uint64_t word, std::size_t size) {
+  return size >= 8 ? word : word & ((std::uint64_t{1} << (8 * size)) - 1);
 }
 
-inline bool sameName(std::string_view left, std::string_view right) { return sameBytes(left, right); }
+// The first 16 bytes of a name, those past its end zero.
+inline NameWords nameWords(std::string_view name) {
+  std::size_t size = name.size();
+  return {keepBytes(loadWord(name.data()), size), keepBytes(loadWord(name.data() + 8), size > 8 ? size - 8 : 0)};
+}
+
+inline bool sameName(std::string_view left, std::string_view right) {
+  if (left.size() != right.size()) return false;
+  NameWords a = nameWords(left);
+  NameWords b = nameWords(right);
+  if (((a.low ^ b.low) | (a.high ^ b.high)) != 0) return false;
+  return left.size() <= kNameWordBytes ||
+         std::memcmp(left.data() + kNameWordBytes, right.data() + kNameWordBytes, left.size() - kNameWordBytes) == 0;
+}
 
 inline std::uint64_t hashName(std::string_view name) {
-  std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ name.size();
-  for (std::size_t at = 0; at + 8 <= name.size(); at += 8) {
-    hash = (hash ^ loadWord(name.data() + at)) * 0xFF51AFD7ED558CCDull;
-    hash ^= hash >> 32;
+  NameWords words = nameWords(name);
+  std::uint64_t hash = (words.low ^ (0x9E3779B97F4A7C15ull * (name.size() + 1))) * 0xFF51AFD7ED558CCDull;
+  hash = (hash ^ (hash >> 32) ^ words.high) * 0xC4CEB9FE1A85EC53ull;
+  for (std::size_t at = kNameWordBytes; at < name.size(); at += 8) {  // long names: the rest too
+    hash = (hash ^ keepBytes(loadWord(name.data() + at), name.size() - at)) * 0xFF51AFD7ED558CCDull;
   }
-  hash = (hash ^ nameTail(name)) * 0xC4CEB9FE1A85EC53ull;
   return hash ^ (hash >> 29);
 }
 

@@ -1,7 +1,9 @@
 #include "textio/line_source.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "textio/error_numbers.h"
 #include "textio/fatal_error.h"
@@ -21,7 +23,7 @@ constexpr std::size_t kLongestUnfinished = kMaxLineLength + 1;
 LineBatch::LineBatch(std::size_t readSize)
     : readSize_(readSize > 0 ? readSize : 1),
       capacity_(readSize_ + LineSource::kMostCarried),
-      buffer_(new char[capacity_ + kSlack]()) {}
+      buffer_(capacity_ < UINT32_MAX - kSlack ? new char[capacity_ + kSlack]() : throw std::bad_alloc()) {}
 
 bool LineSource::fill(LineBatch& batch, Location atLineStart, Location inLine) {
   if (longLineNext_) fatalError(error::kLineTooLong, inLine);

@@ -40,7 +40,8 @@ enum class LineEnds {
 class LineBatch {
  public:
   // Room for reads of `readSize` bytes after an unfinished line. May throw
-  // std::bad_alloc.
+  // std::bad_alloc (also for more than 4 GiB: positions in a batch are
+  // kept in 32 bits).
   explicit LineBatch(std::size_t readSize);
 
   const char* data() const { return buffer_.get(); }
@@ -62,22 +63,25 @@ class LineBatch {
   bool lineFeedEnds_ = false;
 };
 
-// The bit mask of the line ends among the 64 bytes at `bytes`.
-inline std::uint64_t lineEndsIn(const char* bytes, bool lineFeedEnds) {
+// The bit mask of the line ends among the 64 bytes at `bytes`: CR, and LF
+// too with Unix line ends.
+template <bool kLineFeedEnds>
+std::uint64_t lineEndsIn(const char* bytes) {
 #if defined(__SSE2__) && !defined(QVSUM_NO_SIMD)
   const __m128i carriageReturn = _mm_set1_epi8('\r');
-  const __m128i other = _mm_set1_epi8(lineFeedEnds ? '\n' : '\r');
+  const __m128i lineFeed = _mm_set1_epi8('\n');
   std::uint64_t ends = 0;
   for (int part = 0; part < 4; ++part) {
     __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
-    __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(chunk, carriageReturn), _mm_cmpeq_epi8(chunk, other));
+    __m128i hits = _mm_cmpeq_epi8(chunk, carriageReturn);
+    if constexpr (kLineFeedEnds) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, lineFeed));
     ends |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hits))} << (16 * part);
   }
   return ends;
 #else
   std::uint64_t ends = 0;
   for (int i = 0; i < 64; ++i) {
-    if (bytes[i] == '\r' || (lineFeedEnds && bytes[i] == '\n')) ends |= std::uint64_t{1} << i;
+    if (bytes[i] == '\r' || (kLineFeedEnds && bytes[i] == '\n')) ends |= std::uint64_t{1} << i;
   }
   return ends;
 #endif
@@ -92,15 +96,14 @@ class LineCursor {
  public:
   LineCursor() = default;
   explicit LineCursor(const LineBatch& batch)
-      : bytes_(batch.data()), size_(batch.size()), lineFeedEnds_(batch.lineFeedEnds()), ends_(endsFrom(0)) {}
+      : bytes_(batch.data()), size_(batch.size()), lineFeedEnds_(batch.lineFeedEnds()) {}
 
   // The next line; false when the batch has no more, or the next one is
   // too long.
   bool next(std::string_view& line) {
     for (;;) {
-      if (ends_ == 0 && !nextBlockWithEnds()) return lastLine(line);
-      std::size_t end = block_ + static_cast<std::size_t>(std::countr_zero(ends_));
-      ends_ &= ends_ - 1;
+      if (taken_ == listed_ && !listMore()) return lastLine(line);
+      std::size_t end = ends_[taken_++];
       if (end < start_) continue;  // the LF of a CR LF
       if (end - start_ > kMaxLineLength) return stopAtLongLine();
       line = {bytes_ + start_, end - start_};
@@ -131,20 +134,42 @@ class LineCursor {
  private:
   static constexpr std::size_t kBlock = 64;
 
-  // Moves on to the next block that holds line ends; false at the end.
-  bool nextBlockWithEnds() {
-    while (ends_ == 0) {
-      block_ += kBlock;
-      if (block_ >= size_) return false;
-      ends_ = endsFrom(block_);
-    }
-    return true;
+  // Line ends are listed many at a time, the blocks looked at one after
+  // another: handing them out then costs no guess of how many lines end in
+  // a block.
+  static constexpr std::size_t kListed = 128;
+
+  static std::size_t bitCount(std::uint64_t bits) {  // without needing a POPCNT instruction
+    bits -= (bits >> 1) & 0x5555555555555555ull;
+    bits = (bits & 0x3333333333333333ull) + ((bits >> 2) & 0x3333333333333333ull);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<std::size_t>((bits * 0x0101010101010101ull) >> 56);
   }
+
   std::uint64_t endsFrom(std::size_t at) const {
-    if (at >= size_) return 0;
-    std::uint64_t ends = lineEndsIn(bytes_ + at, lineFeedEnds_);
+    std::uint64_t ends = lineFeedEnds_ ? lineEndsIn<true>(bytes_ + at) : lineEndsIn<false>(bytes_ + at);
     std::size_t valid = size_ - at;
     return valid >= kBlock ? ends : ends & ((std::uint64_t{1} << valid) - 1);
+  }
+
+  // Lists the line ends of the next blocks; false when none is left.
+  bool listMore() {
+    listed_ = taken_ = 0;
+    for (; block_ < size_ && listed_ <= kListed - kBlock; block_ += kBlock) {
+      std::uint64_t ends = endsFrom(block_);
+      std::uint32_t* next = ends_ + listed_;
+      listed_ += bitCount(ends);
+      // Four positions written whatever the block holds: the usual number.
+      for (int i = 0; i < 4; ++i) {
+        next[i] = static_cast<std::uint32_t>(block_ + static_cast<std::size_t>(std::countr_zero(ends)));
+        ends &= ends - 1;
+      }
+      for (int i = 4; ends != 0; ++i) {
+        next[i] = static_cast<std::uint32_t>(block_ + static_cast<std::size_t>(std::countr_zero(ends)));
+        ends &= ends - 1;
+      }
+    }
+    return listed_ > 0;
   }
   // What follows the last line end: the file's last line, without one.
   bool lastLine(std::string_view& line) {
@@ -157,7 +182,7 @@ class LineCursor {
   bool stopAtLongLine() {
     longLine_ = true;
     start_ = block_ = size_;
-    ends_ = 0;
+    taken_ = listed_ = 0;
     return false;
   }
 
@@ -165,8 +190,10 @@ class LineCursor {
   std::size_t size_ = 0;
   bool lineFeedEnds_ = false;
   std::size_t start_ = 0;  // of the next line
-  std::size_t block_ = 0;
-  std::uint64_t ends_ = 0;  // of the block, not yet handed out
+  std::size_t block_ = 0;  // the next block to list
+  std::uint32_t ends_[kListed];
+  std::size_t listed_ = 0;
+  std::size_t taken_ = 0;
   bool longLine_ = false;
 };
 

@@ -126,10 +126,11 @@ TextPositions findTexts(std::string_view text, std::size_t from = 0) {
 }
 
 // Where the first two bytes of `First` and of `Second` start among the
-// first 64 positions of `text`, as bits (bit i: position i). Exact for a
-// text shorter than 64 bytes; the same few loads whatever the text holds.
+// first 48 positions of `text`, as bits (bit i: position i). Exact for a
+// text shorter than 48 bytes, as most log lines are; the same few loads
+// whatever the text holds.
 template <const std::string_view& First, const std::string_view& Second>
-text_search::PairBits64 pairsInFirst64(std::string_view text) {
+text_search::PairBits64 pairsInFirst48(std::string_view text) {
   using namespace text_search;
   PairBits64 found;
   std::size_t size = text.size();
@@ -140,9 +141,9 @@ text_search::PairBits64 pairsInFirst64(std::string_view text) {
     }
     return found;
   }
-  // Four windows; those past the text are moved back to end with it, and
+  // Three windows; those past the text are moved back to end with it, and
   // look at some positions again.
-  for (std::size_t window = 0; window < 64; window += kWidth) {
+  for (std::size_t window = 0; window < 48; window += kWidth) {
     std::size_t at = window < size - (kWidth + 1) ? window : size - (kWidth + 1);
     PairBits bits = pairsIn<First, Second>(text.data() + at);
     found.first |= std::uint64_t{bits.first} << at;
