@@ -154,18 +154,36 @@ void AreaList::sort() {
 
 void AreaList::writeSorted() {
   TextFile& sorted = files_.open(kListFile, filesOf(kind_).sortedFile, OpenMode::Write, Location::SortedOpen);
-  auto writeName = [&sorted](std::string_view name, std::uint64_t entries) {
-    for (std::uint64_t n = 0; n < entries; ++n) {
+  if (everyEntry_) {
+    for (NameArena::Ref ref : entries_) {
+      sorted.write(arena_.get(ref), Location::SortedWrite);
+      sorted.endLine(Location::SortedEndLine);
+    }
+  } else {
+    for (const Distinct& name : distinct_) writeCopies(sorted, arena_.get(name.ref), name.entries);
+  }
+  files_.close(kListFile, Location::SortedClose);
+}
+
+// A name repeated a million times is a million equal lines: they are made
+// by doubling the first copy in a buffer, and written a buffer at a time.
+void AreaList::writeCopies(TextFile& sorted, std::string_view name, std::uint64_t times) {
+  constexpr std::size_t kCopiesBuffer = 64 * 1024;
+  std::size_t lineSize = name.size() + 2;
+  std::uint64_t copiesInBuffer = std::min<std::uint64_t>(times, kCopiesBuffer / lineSize);
+  if (copiesInBuffer < 2) {
+    for (std::uint64_t n = 0; n < times; ++n) {
       sorted.write(name, Location::SortedWrite);
       sorted.endLine(Location::SortedEndLine);
     }
-  };
-  if (everyEntry_) {
-    for (NameArena::Ref ref : entries_) writeName(arena_.get(ref), 1);
-  } else {
-    for (const Distinct& name : distinct_) writeName(arena_.get(name.ref), name.entries);
+    return;
   }
-  files_.close(kListFile, Location::SortedClose);
+  copies_.assign(name);
+  copies_ += "\r\n";
+  std::size_t wanted = static_cast<std::size_t>(copiesInBuffer) * lineSize;
+  while (copies_.size() < wanted) copies_.append(copies_, 0, std::min(copies_.size(), wanted - copies_.size()));
+  for (; times >= copiesInBuffer; times -= copiesInBuffer) sorted.write(copies_, Location::SortedWrite);
+  sorted.write(std::string_view(copies_).substr(0, static_cast<std::size_t>(times) * lineSize), Location::SortedWrite);
 }
 
 }  // namespace qvsum

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -53,6 +54,7 @@ class AreaList {
   void placeInIndex(std::vector<IndexSlot>& index, std::uint64_t hash, std::size_t position) const;
   void growIndex();
   void keepEveryEntry();
+  void writeCopies(TextFile& sorted, std::string_view name, std::uint64_t times);
 
   FileTable& files_;
   ParallelMap& map_;
@@ -65,6 +67,7 @@ class AreaList {
   // Once they do not: a reference per entry.
   bool everyEntry_ = false;
   std::vector<NameArena::Ref> entries_;
+  std::string copies_;  // of one name's line, for writeSorted
 };
 
 }  // namespace qvsum
