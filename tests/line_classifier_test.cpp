@@ -23,6 +23,8 @@ struct LineCase {
 const LineCase kCases[] = {
     {"prefix then name", kToss + "LOCALCHAT", "LOCALCHAT", std::nullopt},
     {"leading blanks", "   " + kToss + "LOCALCHAT", "LOCALCHAT", std::nullopt},
+    {"more leading blanks than a word holds", std::string(19, ' ') + kToss + "LOCALCHAT", "LOCALCHAT", std::nullopt},
+    {"blanks then a TAB", std::string(9, ' ') + "\t" + kScan + "X", std::nullopt, "\t" + kScan + "X"},
     {"one more blank after prefix", kToss + " LOCALCHAT", " LOCALCHAT", std::nullopt},
     {"prefix twice", kToss + kToss + "LOCALCHAT", "LOCALCHAT", std::nullopt},
     {"marker alone", "Processing Message in", "Processing Message in", std::nullopt},
