@@ -20,16 +20,21 @@ constexpr std::size_t kLongestUnfinished = kMaxLineLength + 1;
 
 LineBatch::LineBatch(std::size_t readSize)
     : readSize_(readSize > 0 ? readSize : 1),
-      capacity_(readSize_ + kLongestUnfinished),
+      capacity_(readSize_ + LineSource::kMostCarried),
       buffer_(new char[capacity_ + kSlack]()) {}
 
 bool LineSource::fill(LineBatch& batch, Location atLineStart, Location inLine) {
   if (longLineNext_) fatalError(error::kLineTooLong, inLine);
   std::memcpy(batch.buffer_.get(), carry_, carried_);
   std::size_t size = carried_;
+  // Line ends are looked for from here: none lies in an unfinished line.
+  std::size_t before = readAhead_ ? 0 : size;
   carried_ = 0;
-  for (;;) {
-    if (!finished_) {
+  // The lines the first read gave go out before any other read is made.
+  bool mayRead = !readAhead_;
+  readAhead_ = false;
+  for (;; before = size, mayRead = true) {
+    if (mayRead && !finished_) {
       std::size_t room = std::min(batch.readSize_, batch.capacity_ - size);
       size += readInto(batch.buffer_.get() + size, room, size == 0 ? atLineStart : inLine);
       if (lineFeedPending_ && size > 0) {  // the LF of the CR that ended the last batch
@@ -42,7 +47,7 @@ bool LineSource::fill(LineBatch& batch, Location atLineStart, Location inLine) {
       batch.size_ = size;
       return size > 0;
     }
-    if (std::size_t end = lastLineEnd(batch, size); end > 0) {
+    if (std::size_t end = lastLineEnd(batch, before, size); end > 0) {
       std::size_t rest = size - end;
       if (rest > kLongestUnfinished) {
         longLineNext_ = true;
@@ -59,7 +64,8 @@ bool LineSource::fill(LineBatch& batch, Location atLineStart, Location inLine) {
 }
 
 void LineSource::readAhead(std::size_t size, Location location) {
-  carried_ = readInto(carry_, std::min(size, sizeof carry_), location);
+  carried_ = readInto(carry_, std::min(size, kMostCarried), location);
+  readAhead_ = true;
 }
 
 std::size_t LineSource::readInto(char* to, std::size_t room, Location location) {
@@ -88,10 +94,10 @@ void LineSource::decideLineEnds(const char* bytes, std::size_t size) {
   }
 }
 
-std::size_t LineSource::lastLineEnd(const LineBatch& batch, std::size_t size) const {
+std::size_t LineSource::lastLineEnd(const LineBatch& batch, std::size_t from, std::size_t size) const {
   const char* bytes = batch.buffer_.get();
   // Looked for from the back: the unfinished line is short.
-  for (std::size_t at = size; at-- > 0;) {
+  for (std::size_t at = size; at-- > from;) {
     if (bytes[at] == kLineFeed && (lineFeedEnds_ || (at > 0 && bytes[at - 1] == kCarriageReturn))) return at + 1;
     if (bytes[at] == kCarriageReturn) return at + 1;  // a LF after it is looked at by the next read
   }

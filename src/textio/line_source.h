@@ -45,7 +45,7 @@ class LineBatch {
 
   const char* data() const { return buffer_.get(); }
   std::size_t size() const { return size_; }
-  // The most bytes a batch may hold: a read after an unfinished line.
+  // The most bytes a batch may hold: a read after what was carried over.
   std::size_t capacity() const { return capacity_; }
   bool lineFeedEnds() const { return lineFeedEnds_; }
 
@@ -183,6 +183,10 @@ class LineSource {
   // unfinished line longer than kMaxLineLength (error 15), once the lines
   // before it have been handed out in an earlier batch.
   bool fill(LineBatch& batch, Location atLineStart, Location inLine);
+  // What a batch may start with before its reads: an unfinished line and
+  // its CR, or the first read.
+  static constexpr std::size_t kMostCarried = kMaxLineLength + 2;
+
   // The first read, of at most `size` bytes, made when the file is opened;
   // what it gives goes into the first batch.
   void readAhead(std::size_t size, Location location);
@@ -192,8 +196,9 @@ class LineSource {
   // (none after a 0x1A).
   std::size_t readInto(char* to, std::size_t room, Location location);
   void decideLineEnds(const char* bytes, std::size_t size);
-  // Where the last line end in batch[0, size) ends; 0 when there is none.
-  std::size_t lastLineEnd(const LineBatch& batch, std::size_t size) const;
+  // Where the last line end in batch[from, size) ends; 0 when there is
+  // none.
+  std::size_t lastLineEnd(const LineBatch& batch, std::size_t from, std::size_t size) const;
 
   Os& os_;
   int fd_ = -1;
@@ -203,8 +208,10 @@ class LineSource {
   bool finished_ = false;      // the file gave its last byte, or a 0x1A came
   bool lineFeedPending_ = false;  // the last batch ended at a CR: a LF next belongs to it
   bool longLineNext_ = false;  // what follows the last batch is a line too long
-  // The unfinished line after the last batch, for the next one.
-  char carry_[kMaxLineLength + 2];
+  // The unfinished line after the last batch, for the next one; or, before
+  // the first, what the first read gave.
+  bool readAhead_ = false;
+  char carry_[kMostCarried];
   std::size_t carried_ = 0;
 };
 
