@@ -88,11 +88,17 @@ void checkLineSource(std::string_view file, const ExpectedLines& expected, const
   source.attach(MemoryOs::kFd);
   LineBatch batches[2] = {LineBatch(plan.batchReads[0]), LineBatch(plan.batchReads[1])};
   ReadOutcome outcome;
+  // The first line of the last batch: filling the other one leaves it be.
+  std::string_view earlier;
+  std::size_t earlierNumber = 0;
   try {
     if (plan.readAhead > 0) source.readAhead(plan.readAhead, kOpen);
     for (std::size_t turn = 0; !outcome.stoppedAtLongLine; ++turn) {
       LineBatch& batch = batches[turn % 2];
-      if (!source.fill(batch, kAtEnd, kReadLine)) {
+      bool filled = source.fill(batch, kAtEnd, kReadLine);
+      check(earlier.data() == nullptr || earlier == expected.lines[earlierNumber],
+            "a batch changed by filling another");
+      if (!filled) {
         check(!source.fill(batch, kAtEnd, kReadLine), "lines after the end");
         break;
       }
@@ -105,6 +111,10 @@ void checkLineSource(std::string_view file, const ExpectedLines& expected, const
         check(inside(line, bytes), "a line that is no view into its batch");
         check(batch.lineFeedEnds() == expected.lineFeedEnds, "what ends a line");
         checkEntries(line);
+        if (line.data() == bytes.data()) {
+          earlier = line;
+          earlierNumber = outcome.lines;
+        }
         ++outcome.lines;
       }
       outcome.stoppedAtLongLine = lines.stoppedAtLongLine();
