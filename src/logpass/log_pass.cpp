@@ -65,8 +65,8 @@ struct LogSlot {
   bool longLine = false;  // the lines stop before one too long to be read
 };
 
-// Steps 3.2 to 3.6 of the pass for each line of a batch: count, leading
-// blanks, toss test, scan test, entries. On any thread.
+// The pass's work on each line of a batch: count it, drop its leading
+// blanks, the toss test, the scan test, the entries. On any thread.
 void findEntries(LogSlot& slot) noexcept {
   slot.lineCount = 0;
   slot.toss.clear();
@@ -109,17 +109,16 @@ void refuseIntermediateLog(Os& os, std::string_view logName) {
 }  // namespace
 
 LogCounts LogPass::run(FileTable& files, std::string_view logName, LineProgress& progress, ParallelMap& map) {
-  // 1. The log first: a log that cannot be opened leaves both lists untouched.
+  // The log first: a log that cannot be opened leaves both lists untouched.
   TextFile& log = files.open(kLogFile, logName, OpenMode::Read, Location::LogOpen, LineEnds::AsFirstLineEnd);
   refuseIntermediateLog(files.os(), logName);
   TextFile& tossList = files.open(kTossList, kTossListFile, OpenMode::Write, Location::TossListOpen);
   TextFile& scanList = files.open(kScanList, kScanListFile, OpenMode::Write, Location::ScanListOpen);
 
-  // 2.
   std::uint64_t lineCount = 0;
   LogCounts counts;
 
-  // 3. Every line of the log, a batch at a time: the batches are looked at
+  // Every line of the log, a batch at a time: the batches are looked at
   // side by side, and their counts and entries go out in log order.
   LineSource& lines = log.lines(Location::LogAtEnd);
   std::vector<LogSlot> slots;
@@ -151,11 +150,9 @@ LogCounts LogPass::run(FileTable& files, std::string_view logName, LineProgress&
         return true;
       });
 
-  // 4.
   files.close(kLogFile, Location::LogClose);
   files.close(kTossList, Location::TossListClose);
   files.close(kScanList, Location::ScanListClose);
-  // 5.
   return counts;
 }
 

@@ -32,7 +32,7 @@ struct TextFileOptions {
 
 class TextFile {
  public:
-  // Steps 3 onward of opening (the file table checks the name and number):
+  // The rest of opening (the file table checks the name and number):
   // memory, reserved devices, the standard input, the system's open with its
   // fallbacks, and the start position of the mode. `ends` says how a file
   // read ends its lines.
