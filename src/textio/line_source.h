@@ -71,6 +71,7 @@ std::uint64_t lineEndsIn(const char* bytes) {
   const __m128i carriageReturn = _mm_set1_epi8('\r');
   const __m128i lineFeed = _mm_set1_epi8('\n');
   std::uint64_t ends = 0;
+#pragma GCC unroll 4
   for (int part = 0; part < 4; ++part) {
     __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
     __m128i hits = _mm_cmpeq_epi8(chunk, carriageReturn);

@@ -143,6 +143,7 @@ text_search::PairBits64 pairsInFirst48(std::string_view text) {
   }
   // Three windows; those past the text are moved back to end with it, and
   // look at some positions again.
+#pragma GCC unroll 3
   for (std::size_t window = 0; window < 48; window += kWidth) {
     std::size_t at = window < size - (kWidth + 1) ? window : size - (kWidth + 1);
     PairBits bits = pairsIn<First, Second>(text.data() + at);
