@@ -150,7 +150,9 @@ void* PosixParallelMap::helperMain(void* map) {
 void PosixParallelMap::helperLoop() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
+    ++idle_;
     itemWaits_.wait(lock, [this] { return stopping_ || itemWaits(); });
+    --idle_;
     if (stopping_) return;  // only ever between runs
     workOnNext(lock);
   }
@@ -171,7 +173,9 @@ void PosixParallelMap::workOnNext(std::unique_lock<std::mutex>& lock) {
 template <class Ready>
 void PosixParallelMap::helpUntil(std::unique_lock<std::mutex>& lock, Ready ready) {
   while (!ready()) {
-    if (itemWaits()) {
+    // The caller alone reads and writes: it takes up an item only when no
+    // helper is free for it.
+    if (itemWaits() && produced_ - started_ > idle_) {
       workOnNext(lock);
       continue;
     }

@@ -64,6 +64,7 @@ class PosixParallelMap final : public ParallelMap {
   std::uint64_t produced_ = 0;
   std::uint64_t started_ = 0;  // taken up for work
   std::size_t working_ = 0;    // being worked on now
+  std::size_t idle_ = 0;       // helpers waiting for an item
   std::vector<char> done_;     // per slot: its item's work is done
 
   std::vector<pthread_t> helpers_;
