@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/start_facts.h"
+#include "platform/posix_start_facts.h"
 
 namespace qvsum {
 namespace {

@@ -1,8 +1,8 @@
 #include "run/run.h"
 
-#include <cerrno>
 #include <new>
 
+#include "platform/failures.h"
 #include "run/command_options.h"
 #include "run/kind_phases.h"
 #include "run/log_name.h"
@@ -148,7 +148,7 @@ void Run::lockFolder() {
   folderLock_ = static_cast<int>(fd);
   for (;;) {
     int result = platform_.os.lockExclusive(folderLock_, false);
-    if (result != -EWOULDBLOCK) return;
+    if (result == 0 || !isHeldElsewhere(result)) return;
     if (platform_.endRequests.pending()) throw EndRequested{};
     console_->refresh();
     platform_.clock.sleepUntil(platform_.clock.monotonicNanos() + kLockPollNanos);
