@@ -18,6 +18,13 @@ class Terminal {
   // False for a terminal that declares it takes no control sequences
   // (TERM=dumb, an editor's shell buffer): it gets plain lines.
   virtual bool takesControlSequences() const { return true; }
+  // True for a console painted as cells (a Windows console), which takes
+  // rows of cells and the cursor's place instead of control sequences.
+  virtual bool paintsCells() const { return false; }
+  // One row (1-based) of the screen, a byte per cell in code page 437,
+  // light grey on black.
+  virtual void paintRow(int /*row*/, std::string_view /*cells*/) {}
+  virtual void placeCursor(int /*row*/, int /*column*/, bool /*visible*/) {}
   // The window's size now: it may change while the run goes on.
   virtual ScreenSize size() = 0;
   // Takes the terminal for the run: echo off, cursor hidden, and given back

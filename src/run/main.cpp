@@ -27,10 +27,5 @@ int main(int argc, char** argv) {
     Platform platform{os, terminal, clock, endRequests, startFacts, *parallelMap};
     outcome = run(commandTail, platform);
   }
-  int signalNumber = outcome.end == RunEnd::EndRequested ? outcome.signalNumber : 0;
-  // A signal in the last pause finds no text left to act on it: the run
-  // is complete, but the caller must still see the interruption.
-  if (outcome.end == RunEnd::Completed) signalNumber = endRequests.take();
-  if (signalNumber != 0) endProcessAsRequested(signalNumber);
-  return exitStatusFor(outcome);
+  return endOfProcess(outcome, endRequests);
 }

@@ -169,4 +169,13 @@ int exitStatusFor(const RunOutcome& outcome) {
   return 0;
 }
 
+// A signal in the last pause finds no text left to act on it: the run is
+// complete, but the caller must still see the interruption.
+int endOfProcess(const RunOutcome& outcome, EndRequests& endRequests) {
+  int signalNumber = outcome.end == RunEnd::EndRequested ? outcome.signalNumber : 0;
+  if (outcome.end == RunEnd::Completed) signalNumber = endRequests.take();
+  if (signalNumber != 0) endProcessAsRequested(signalNumber);
+  return exitStatusFor(outcome);
+}
+
 }  // namespace qvsum
