@@ -25,9 +25,24 @@ class FakeTerminal final : public Terminal {
   bool discardedTypeAhead = false;
   bool repaintRequest = false;
   bool controlSequences = true;  // false: TERM=dumb
+  bool cells = false;            // true: painted as cells, as a Windows console
+  std::vector<std::string> cellRows;  // as painted: row r at r - 1
+  int cursorRow = 0;
+  int cursorColumn = 0;
+  bool cursorVisible = false;
 
   bool present() const override { return isPresent; }
   bool takesControlSequences() const override { return controlSequences; }
+  bool paintsCells() const override { return cells; }
+  void paintRow(int row, std::string_view text) override {
+    if (cellRows.size() < static_cast<std::size_t>(row)) cellRows.resize(static_cast<std::size_t>(row));
+    cellRows[static_cast<std::size_t>(row - 1)] = std::string(text);
+  }
+  void placeCursor(int row, int column, bool visible) override {
+    cursorRow = row;
+    cursorColumn = column;
+    cursorVisible = visible;
+  }
   ScreenSize size() override { return screenSize; }
   void acquire() override {
     ++acquireCount;
