@@ -10,7 +10,7 @@
 
 #include "platform/parallel_map.h"
 #include "platform/platform.h"
-#include "platform/posix_os.h"
+#include "support/native_os.h"
 
 namespace qvsum::testing {
 
@@ -105,7 +105,7 @@ struct TestPlatform {
   explicit TestPlatform(Os& fileServices) : os(fileServices) {}
   TestPlatform() : os(posixOs) {}
 
-  PosixOs posixOs;
+  testing::NativeOs posixOs;
   Os& os;
   FakeTerminal terminal;
   FakeClock clock;
