@@ -8,31 +8,12 @@
 #include "platform/end_requests.h"
 #include "platform/parallel_map.h"
 #include "platform/win32_clock.h"
+#include "platform/win32_command_line.h"
 #include "platform/win32_os.h"
 #include "platform/win32_start_facts.h"
 #include "platform/win32_terminal.h"
 #include "platform/win32_text.h"
 #include "run/run.h"
-
-namespace {
-
-// The raw text after the program's name, as the program has always been
-// given it: the name ends at its closing quote, or else at the first blank.
-std::wstring_view textAfterProgramName(std::wstring_view line) {
-  std::size_t at = 0;
-  if (!line.empty() && line.front() == L'"') {
-    at = line.find(L'"', 1);
-    at = at == std::wstring_view::npos ? line.size() : at + 1;
-  } else {
-    while (at < line.size() && line[at] != L' ' && line[at] != L'\t') ++at;
-  }
-  std::wstring_view tail = line.substr(at);
-  // The blank that parts the name from its arguments is not theirs.
-  if (!tail.empty() && (tail.front() == L' ' || tail.front() == L'\t')) tail.remove_prefix(1);
-  return tail;
-}
-
-}  // namespace
 
 int main() {
   using namespace qvsum;
