@@ -203,6 +203,24 @@ TEST_F(WindowsBuildTest, AFileHeldOpenWithoutSharingEndsTheRunWith70) {
   EXPECT_EQ(readFile(folder.file("qvsum.rpt")), "an earlier report\r\n");
 }
 
+// Two runs in one folder: the second waits for the first (the folder's
+// lock), so the report holds both runs' blocks whole, one run after the
+// other, and no list file of one is overwritten by the other.
+TEST_F(WindowsBuildTest, TwoRunsInOneFolderTakeTurns) {
+  TempDir folder, alone;
+  std::string log = testing::generateLog(11, 5'000, "t").text();
+  writeFile(folder.file("tosser.log"), log);
+  writeFile(alone.file("tosser.log"), log);
+  auto first = startWindows(folder, {"tosser.log"});
+  auto second = startWindows(folder, {"tosser.log"});
+  auto single = startWindows(alone, {"tosser.log"});
+  EXPECT_EQ(first->wait().exitStatus, 0);
+  EXPECT_EQ(second->wait().exitStatus, 0);
+  EXPECT_EQ(single->wait().exitStatus, 0);
+  std::string once = withoutTimes(folderFiles(alone.path())).at("qvsum.rpt");
+  EXPECT_EQ(withoutTimes(folderFiles(folder.path())).at("qvsum.rpt"), once + once);
+}
+
 // Ctrl+C (Wine makes one of SIGINT) ends the run as Windows programs end:
 // with STATUS_CONTROL_C_EXIT, the report left as it was.
 TEST_F(WindowsBuildTest, CtrlCEndsTheRunWithTheControlCStatus) {
