@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/clock.h"
+#include "platform/posix_clock.h"
 
 namespace qvsum::bench {
 

@@ -11,7 +11,7 @@
 #include "platform/end_requests.h"
 #include "platform/posix_os.h"
 #include "platform/posix_parallel_map.h"
-#include "platform/start_facts.h"
+#include "platform/posix_start_facts.h"
 #include "run/log_name.h"
 #include "run/run.h"
 

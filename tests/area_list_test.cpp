@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/parallel_map.h"
-#include "platform/posix_os.h"
+#include "support/native_os.h"
 #include "platform/posix_parallel_map.h"
 #include "support/faulty_os.h"
 #include "support/temp_dir.h"
@@ -48,7 +48,7 @@ class AreaListTest : public ::testing::Test {
 
   TempDir folder;
   ScopedWorkingDirectory inFolder{folder.path()};
-  PosixOs posix;
+  testing::NativeOs posix;
   FaultyOs os{posix};
   FileTable files{os};
   std::unique_ptr<ParallelMap> map = std::make_unique<SerialMap>();

@@ -2,7 +2,6 @@
 // files that make them a log's name instead, and a run that answers one.
 #include "run/command_options.h"
 
-#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -28,7 +27,7 @@ class CommandOptionsTest : public ::testing::Test {
  protected:
   TempDir folder;
   ScopedWorkingDirectory inFolder{folder.path()};
-  PosixOs os;
+  testing::NativeOs os;
 };
 
 TEST_F(CommandOptionsTest, OnlyTheOptionAloneIsOne) {
@@ -69,7 +68,7 @@ TEST_F(CommandOptionsTest, AFileOfTheLogsNameMakesTheOptionTheLog) {
     TempDir here;
     ScopedWorkingDirectory inHere(here.path());
     if (c.asFolder) {
-      ASSERT_EQ(mkdir(c.existing, 0755), 0);
+      ASSERT_TRUE(testing::makeFolder(c.existing));
     } else {
       writeFile(c.existing, "");
     }

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/posix_os.h"
+#include "support/native_os.h"
 #include "support/temp_dir.h"
 
 namespace qvsum::testing {
@@ -14,7 +14,7 @@ namespace {
 
 TEST(FaultyOs, APersistentRuleSetAgainWaitsForItsCall) {
   TempDir folder;
-  PosixOs real;
+  testing::NativeOs real;
   FaultyOs os(real);
   FileStatus status;
   os.failCallOf(OsCall::PathStatus, 1, EIO, true);

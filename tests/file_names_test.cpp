@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "platform/posix_os.h"
+#include "support/native_os.h"
 #include "support/temp_dir.h"
 #include "textio/file_table.h"
 #include "textio/upper_case.h"
@@ -37,7 +37,7 @@ class FileNamesTest : public ::testing::Test {
 
   TempDir folder;
   ScopedWorkingDirectory inFolder{folder.path()};
-  PosixOs os;
+  testing::NativeOs os;
   FileTable files{os};
 };
 

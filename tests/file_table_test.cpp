@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/posix_os.h"
+#include "support/native_os.h"
 #include "support/fatal_capture.h"
 #include "support/faulty_os.h"
 #include "support/temp_dir.h"
@@ -38,7 +38,7 @@ class FileTableTest : public ::testing::Test {
 
   TempDir folder;
   ScopedWorkingDirectory inFolder{folder.path()};
-  PosixOs real;
+  testing::NativeOs real;
   FaultyOs os{real};
 };
 

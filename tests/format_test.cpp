@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_os.h"
+#include "support/native_os.h"
 #include "support/fatal_capture.h"
 #include "support/temp_dir.h"
 #include "textio/error_numbers.h"
@@ -82,7 +82,7 @@ class TabToTest : public ::testing::Test {
 
   TempDir folder;
   ScopedWorkingDirectory inFolder{folder.path()};
-  PosixOs os;
+  testing::NativeOs os;
   FileTable files{os};
 };
 

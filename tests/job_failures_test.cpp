@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/posix_os.h"
+#include "support/native_os.h"
 #include "run/run.h"
 #include "support/fake_platform.h"
 #include "support/faulty_os.h"
@@ -40,7 +40,7 @@ class JobFailuresTest : public ::testing::Test {
 
   TempDir folder;
   ScopedWorkingDirectory inFolder{folder.path()};
-  PosixOs posix;
+  testing::NativeOs posix;
   FaultyOs os{posix};
   TestPlatform test{os};
   std::optional<qvsum::Run> run_;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_os.h"
+#include "support/native_os.h"
 #include "support/fatal_capture.h"
 #include "support/temp_dir.h"
 #include "textio/error_numbers.h"
@@ -150,7 +150,7 @@ class LineSourceTest : public ::testing::TestWithParam<std::size_t> {
   }
 
   TempDir folder;
-  PosixOs os;
+  testing::NativeOs os;
   std::unique_ptr<FileTable> table;
 };
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/parallel_map.h"
-#include "platform/posix_os.h"
+#include "support/native_os.h"
 #include "platform/posix_parallel_map.h"
 #include "run/run.h"
 #include "support/allocation_counter.h"
@@ -48,7 +48,7 @@ class LogPassTest : public ::testing::Test {
  protected:
   TempDir folder;
   ScopedWorkingDirectory inFolder{folder.path()};
-  PosixOs os;
+  testing::NativeOs os;
   FileTable files{os};
   SerialMap map;
 };

@@ -12,7 +12,7 @@
 
 #include "logpass/line_classifier.h"
 #include "logpass/log_pass.h"
-#include "platform/posix_os.h"
+#include "support/native_os.h"
 #include "platform/posix_parallel_map.h"
 #include "support/faulty_os.h"
 #include "support/forwarding_os.h"
@@ -143,7 +143,7 @@ class LogPassThreadsTest : public ::testing::TestWithParam<Setting> {
 
   testing::TempDir folder;
   testing::ScopedWorkingDirectory inFolder{folder.path()};
-  PosixOs posix;
+  testing::NativeOs posix;
 };
 
 TEST_P(LogPassThreadsTest, WritesWhatThePlainPassWrites) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/failures.h"
 #include "platform/posix_os.h"
 #include "support/fatal_capture.h"
 #include "support/faulty_os.h"
@@ -48,7 +49,7 @@ TEST(ErrorNumberFor, MapsEveryErrnoOntoTheNearestCondition) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.errnoValue);
-    EXPECT_EQ(errorNumberFor(row.errnoValue), row.number);
+    EXPECT_EQ(errorNumberForFailure(-row.errnoValue), row.number);
   }
 }
 
@@ -63,12 +64,23 @@ class OsRefusalTest : public ::testing::Test {
 
 TEST_F(OsRefusalTest, MissingFileOrMissingFolder) {
   mkdir("sub", 0777);
-  EXPECT_EQ(missingFileError(os, "gone.log"), error::kFileNotFound);
-  EXPECT_EQ(missingFileError(os, "sub/gone.log"), error::kFileNotFound);
-  EXPECT_EQ(missingFileError(os, "nodir/gone.log"), error::kPathNotFound);
   writeFile("plain", "");
-  EXPECT_EQ(missingFileError(os, "plain/gone.log"), error::kPathNotFound);
-  EXPECT_EQ(missingFileError(os, "/gone.log"), error::kFileNotFound);
+  struct Row {
+    const char* path;
+    int number;
+  };
+  const std::vector<Row> rows = {
+      {"gone.log", error::kFileNotFound},      {"sub/gone.log", error::kFileNotFound},
+      {"nodir/gone.log", error::kPathNotFound}, {"plain/gone.log", error::kPathNotFound},
+      {"/gone.log", error::kFileNotFound},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    std::int64_t opened = real.open(row.path, OpenAccess::ReadOnly, false);
+    ASSERT_LT(opened, 0);
+    EXPECT_EQ(errorNumberForFailure(opened), row.number);
+    EXPECT_EQ(errorNumberForFailure(real.unlink(row.path)), row.number);
+  }
 }
 
 struct RefusalCase {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_os.h"
+#include "support/native_os.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 #include "textio/error_numbers.h"
@@ -50,7 +50,7 @@ class ReportWriterTest : public ::testing::Test {
 
   TempDir folder;
   ScopedWorkingDirectory inFolder{folder.path()};
-  PosixOs os;
+  testing::NativeOs os;
   FileTable files{os};
   FakeClock clock;
 };

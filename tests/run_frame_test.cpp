@@ -63,7 +63,7 @@ class ObservedOs final : public testing::ForwardingOs {
   }
 
  private:
-  PosixOs real_;
+  testing::NativeOs real_;
 };
 
 using testing::trimmed;

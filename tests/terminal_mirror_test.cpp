@@ -367,6 +367,43 @@ TEST(PlainTerminalTest, GetsEachTextAndLineEndAsWrittenAndNoControlSequence) {
                                  std::to_string(static_cast<int>(Location::LogOpen)));
 }
 
+// A Windows console: rows of cells and the cursor's place, as the model has
+// them, and never a control sequence.
+TEST(CellTerminalTest, GetsTheModelsRowsAndCursorAndNoControlSequence) {
+  EndRequests endRequests;
+  FakeClock clock;
+  FakeTerminal terminal;
+  terminal.cells = true;
+  Console console({4, 12}, endRequests, clock, terminal);
+  auto expectCellsShowTheModel = [&] {
+    ASSERT_EQ(terminal.cellRows.size(), 4u);
+    for (int row = 1; row <= 4; ++row) {
+      EXPECT_EQ(terminal.cellRows[static_cast<std::size_t>(row - 1)], console.rowText(row)) << "row " << row;
+    }
+  };
+  terminal.acquire();
+  console.clear();
+  console.moveTo(1, 1, Location::BannerHome);
+  console.print(std::string("\x1b[2J\n\r\x07", 8));  // bytes that would act on a terminal
+  console.newLine();
+  console.refresh();
+  expectCellsShowTheModel();
+  EXPECT_EQ(terminal.cursorRow, 2);
+  EXPECT_EQ(terminal.cursorColumn, 1);
+  EXPECT_FALSE(terminal.cursorVisible);
+  for (int line = 0; line < 5; ++line) {  // scrolls
+    console.print("line " + std::to_string(line));
+    console.newLine();
+  }
+  console.refresh();
+  expectCellsShowTheModel();
+  console.showFatalReport(53, Location::LogOpen);
+  console.finish();
+  expectCellsShowTheModel();
+  EXPECT_TRUE(terminal.cursorVisible);
+  EXPECT_EQ(terminal.output.find('\x1b'), std::string::npos);
+}
+
 TEST_F(MirrorTest, HeadlessTheTerminalGetsNothing) {
   terminal.isPresent = false;
   console.clear();

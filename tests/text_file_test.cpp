@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_os.h"
+#include "support/native_os.h"
 #include "support/fatal_capture.h"
 #include "support/forwarding_os.h"
 #include "support/temp_dir.h"
@@ -39,7 +39,7 @@ class TextFileTest : public ::testing::Test {
 
   TempDir folder;
   ScopedWorkingDirectory inFolder{folder.path()};
-  PosixOs os;
+  testing::NativeOs os;
   FileTable files{os};
 };
 

@@ -26,11 +26,4 @@ class Clock {
   virtual LocalTime localTime() = 0;
 };
 
-class PosixClock final : public Clock {
- public:
-  std::int64_t monotonicNanos() override;
-  void sleepUntil(std::int64_t deadline) override;
-  LocalTime localTime() override;
-};
-
 }  // namespace qvsum

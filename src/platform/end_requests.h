@@ -25,4 +25,8 @@ class EndRequests {
 // (PosixOs asks again unless a request is pending).
 void installEndRequestHandlers(EndRequests& requests);
 
+// Ends the process as the request that `signalNumber` made would have ended
+// it, so that the caller (a shell loop) sees the run was interrupted.
+[[noreturn]] void endProcessAsRequested(int signalNumber);
+
 }  // namespace qvsum

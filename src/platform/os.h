@@ -1,10 +1,12 @@
 // The operating system's file services, behind one interface so that tests
 // can wrap them (see tests/faulty_os.h) and fail any call they choose.
 //
-// Every call that can fail returns a negative errno on failure; counts and
-// descriptors are returned as non-negative values. -EINTR means that a call
-// was interrupted while an end request is pending: the run is to end.
-// Interrupted for any other reason, a call is asked again.
+// Every call that can fail returns a failure, the negative of the system's
+// own code for it (platform/failures.h tells what it means); counts and
+// descriptors are returned as non-negative values. A call interrupted while
+// an end request is pending fails so (isInterruption): the run is to end.
+// Interrupted for any other reason, a call is asked again. A missing file
+// and a missing folder on its path fail differently.
 #pragma once
 
 #include <cstdint>
@@ -31,21 +33,21 @@ class Os {
   virtual ~Os() = default;
 
   // Opens an existing file; with `create`, makes it (mode 0666 less umask)
-  // when it does not exist. Returns the descriptor or -errno. An open that
+  // when it does not exist. Returns the descriptor or a failure. An open that
   // may change or make a file never goes through a symbolic link (the name
-  // itself) that another user owns: -EACCES, and the link's target is left
+  // itself) that another user owns: access is denied, and the link's target is left
   // alone. Such a link, planted in a folder others can write, would make
   // the program write wherever its owner chose. The user's own links are
   // followed.
   virtual std::int64_t open(const std::string& path, OpenAccess access, bool create) = 0;
   // The process's standard input, for reading, under a descriptor of its
-  // own: closing it leaves the standard input open. Returns it or -errno.
+  // own: closing it leaves the standard input open. Returns it or a failure.
   virtual std::int64_t openStandardInput() = 0;
   // One read request; a short count is not an error. 0 at the end.
   virtual std::int64_t read(int fd, void* buffer, std::size_t size) = 0;
   // One write request; may write fewer bytes than asked.
   virtual std::int64_t write(int fd, const void* buffer, std::size_t size) = 0;
-  // Moves to an absolute offset; returns it or -errno.
+  // Moves to an absolute offset; returns it or a failure.
   virtual std::int64_t seek(int fd, std::uint64_t offset) = 0;
   virtual int truncate(int fd, std::uint64_t length) = 0;
   virtual int close(int fd) = 0;
@@ -55,8 +57,9 @@ class Os {
   virtual int pathStatus(const std::string& path, FileStatus& status) = 0;
   // The names in a directory, "." and ".." left out.
   virtual int listDirectory(const std::string& path, std::vector<std::string>& names) = 0;
-  // An exclusive advisory lock on an open descriptor; without `wait`,
-  // -EWOULDBLOCK when another process holds it.
+  // An exclusive lock on an open folder, held until the descriptor is
+  // closed; without `wait`, a failure that isHeldElsewhere when another
+  // process holds it.
   virtual int lockExclusive(int fd, bool wait) = 0;
 };
 

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "platform/clock.h"
+#include "platform/posix_clock.h"
 
 namespace qvsum {
 

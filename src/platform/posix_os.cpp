@@ -15,6 +15,20 @@ namespace {
 
 std::int64_t failure() { return -static_cast<std::int64_t>(errno); }
 
+// ENOENT does not tell a missing file from a missing folder on its path;
+// the program's numbers do (53 and 76). The failure of a call on `path`,
+// told apart by a look at the folder that should hold it.
+std::int64_t failureFor(const std::string& path) {
+  int code = errno;
+  if (code != ENOENT) return -code;
+  std::string::size_type slash = path.find_last_of('/');
+  if (slash == std::string::npos) return -ENOENT;  // the current folder is there
+  std::string parent = slash == 0 ? std::string("/") : path.substr(0, slash);
+  struct stat info;
+  if (::stat(parent.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return -ENOTDIR;
+  return -ENOENT;
+}
+
 void fill(const struct stat& info, FileStatus& status) {
   status.isDirectory = S_ISDIR(info.st_mode);
   status.isRegularFile = S_ISREG(info.st_mode);
@@ -45,7 +59,7 @@ std::int64_t PosixOs::openAsking(const std::string& path, int flags) {
   for (;;) {
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd >= 0) return fd;
-    if (!askAgain()) return failure();
+    if (!askAgain()) return failureFor(path);
   }
 }
 
@@ -112,7 +126,7 @@ int PosixOs::close(int fd) {
 }
 
 int PosixOs::unlink(const std::string& path) {
-  return ::unlink(path.c_str()) == 0 ? 0 : -errno;
+  return ::unlink(path.c_str()) == 0 ? 0 : static_cast<int>(failureFor(path));
 }
 
 int PosixOs::fileStatus(int fd, FileStatus& status) {

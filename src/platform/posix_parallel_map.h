@@ -70,8 +70,4 @@ class PosixParallelMap final : public ParallelMap {
   std::vector<pthread_t> helpers_;
 };
 
-// The map for the program's runs: as many threads as processors the
-// process may use, up to `most`; one thread when no more can be had.
-std::unique_ptr<ParallelMap> makeParallelMap(std::size_t most);
-
 }  // namespace qvsum

@@ -3,10 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 
-#include "platform/start_facts.h"
+#include "platform/posix_start_facts.h"
+#include "platform/start_memory.h"
 
 namespace qvsum {
 namespace {
@@ -29,13 +28,7 @@ bool PosixStartFacts::operatingSystemSupported() {
   return uname(&name) == 0 && sysconf(_SC_VERSION) >= 200112L;
 }
 
-bool PosixStartFacts::startMemoryAvailable() {
-  void* block = std::malloc(kStartWorkingSet);
-  if (block == nullptr) return false;
-  std::memset(block, 0, kStartWorkingSet);  // make the pages real, not just promised
-  std::free(block);
-  return true;
-}
+bool PosixStartFacts::startMemoryAvailable() { return startWorkingSetAvailable(); }
 
 bool PosixStartFacts::writeStandardOutput(std::string_view text) { return writeAll(STDOUT_FILENO, text); }
 

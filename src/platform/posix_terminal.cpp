@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/terminal.h"
+#include "platform/posix_terminal.h"
 
 namespace qvsum {
 namespace {

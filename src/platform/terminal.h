@@ -18,6 +18,13 @@ class Terminal {
   // False for a terminal that declares it takes no control sequences
   // (TERM=dumb, an editor's shell buffer): it gets plain lines.
   virtual bool takesControlSequences() const { return true; }
+  // True for a console painted as cells (a Windows console), which takes
+  // rows of cells and the cursor's place instead of control sequences.
+  virtual bool paintsCells() const { return false; }
+  // One row (1-based) of the screen, a byte per cell in code page 437,
+  // light grey on black.
+  virtual void paintRow(int /*row*/, std::string_view /*cells*/) {}
+  virtual void placeCursor(int /*row*/, int /*column*/, bool /*visible*/) {}
   // The window's size now: it may change while the run goes on.
   virtual ScreenSize size() = 0;
   // Takes the terminal for the run: echo off, cursor hidden, and given back
@@ -34,25 +41,6 @@ class Terminal {
   // True once after the process was stopped and continued, or the window
   // changed its size: the screen must be painted again in full.
   virtual bool takeRepaintRequest() = 0;
-};
-
-class PosixTerminal final : public Terminal {
- public:
-  PosixTerminal();  // opens /dev/tty, or stays headless
-  ~PosixTerminal() override;
-  PosixTerminal(const PosixTerminal&) = delete;
-  PosixTerminal& operator=(const PosixTerminal&) = delete;
-
-  bool present() const override { return fd_ >= 0; }
-  bool takesControlSequences() const override;
-  ScreenSize size() override;
-  void acquire() override;
-  void write(std::string_view bytes) override;
-  void release(bool discardTypeAhead) override;
-  bool takeRepaintRequest() override;
-
- private:
-  int fd_ = -1;
 };
 
 }  // namespace qvsum

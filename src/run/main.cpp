@@ -1,15 +1,13 @@
 // qvsum: summarises a message tosser's log into the report file qvsum.rpt.
-#include <signal.h>
-
 #include <memory>
 #include <string>
 
-#include "platform/clock.h"
+#include "platform/posix_clock.h"
 #include "platform/end_requests.h"
 #include "platform/posix_os.h"
 #include "platform/posix_parallel_map.h"
-#include "platform/start_facts.h"
-#include "platform/terminal.h"
+#include "platform/posix_start_facts.h"
+#include "platform/posix_terminal.h"
 #include "run/log_name.h"
 #include "run/run.h"
 
@@ -29,18 +27,5 @@ int main(int argc, char** argv) {
     Platform platform{os, terminal, clock, endRequests, startFacts, *parallelMap};
     outcome = run(commandTail, platform);
   }
-  int signalNumber = outcome.end == RunEnd::EndRequested ? outcome.signalNumber : 0;
-  // A signal in the last pause finds no text left to act on it: the run
-  // is complete, but the caller must still see the interruption.
-  if (outcome.end == RunEnd::Completed) signalNumber = endRequests.take();
-  if (signalNumber != 0) {
-    // Let the caller see the run was interrupted, as for any program.
-    signal(signalNumber, SIG_DFL);
-    sigset_t unblocked;
-    sigemptyset(&unblocked);
-    sigaddset(&unblocked, signalNumber);
-    sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
-    raise(signalNumber);
-  }
-  return exitStatusFor(outcome);
+  return endOfProcess(outcome, endRequests);
 }

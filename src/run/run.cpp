@@ -1,8 +1,8 @@
 #include "run/run.h"
 
-#include <cerrno>
 #include <new>
 
+#include "platform/failures.h"
 #include "run/command_options.h"
 #include "run/kind_phases.h"
 #include "run/log_name.h"
@@ -148,7 +148,7 @@ void Run::lockFolder() {
   folderLock_ = static_cast<int>(fd);
   for (;;) {
     int result = platform_.os.lockExclusive(folderLock_, false);
-    if (result != -EWOULDBLOCK) return;
+    if (result == 0 || !isHeldElsewhere(result)) return;
     if (platform_.endRequests.pending()) throw EndRequested{};
     console_->refresh();
     platform_.clock.sleepUntil(platform_.clock.monotonicNanos() + kLockPollNanos);
@@ -167,6 +167,15 @@ int exitStatusFor(const RunOutcome& outcome) {
     case RunEnd::EndRequested: return 0;
   }
   return 0;
+}
+
+// A signal in the last pause finds no text left to act on it: the run is
+// complete, but the caller must still see the interruption.
+int endOfProcess(const RunOutcome& outcome, EndRequests& endRequests) {
+  int signalNumber = outcome.end == RunEnd::EndRequested ? outcome.signalNumber : 0;
+  if (outcome.end == RunEnd::Completed) signalNumber = endRequests.take();
+  if (signalNumber != 0) endProcessAsRequested(signalNumber);
+  return exitStatusFor(outcome);
 }
 
 }  // namespace qvsum

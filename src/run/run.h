@@ -63,4 +63,9 @@ RunOutcome run(std::string_view commandTail, Platform& platform);
 // process by that signal instead: see main.cpp.)
 int exitStatusFor(const RunOutcome& outcome);
 
+// The exit status the process ends with after its run. A run that an end
+// request ended, or that a request came too late in to act on, ends the
+// process as the request does instead, so that the caller sees it.
+int endOfProcess(const RunOutcome& outcome, EndRequests& endRequests);
+
 }  // namespace qvsum

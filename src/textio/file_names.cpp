@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/paths.h"
 #include "textio/os_errors.h"
 #include "textio/upper_case.h"
 
@@ -24,7 +25,7 @@ bool sameFolded(std::string_view left, std::string_view right) {
 std::string join(const std::string& directory, std::string_view name) {
   if (directory.empty()) return std::string(name);
   std::string path = directory;
-  if (path.back() != '/') path += '/';
+  if (!isPathSeparator(path.back())) path += pathSeparator();
   path += name;
   return path;
 }
@@ -40,12 +41,12 @@ std::string resolveFileName(Os& os, std::string_view name) {
   std::string given(name);
   if (given.empty() || exists(os, given)) return given;
 
-  std::string resolved = given.front() == '/' ? "/" : "";
+  std::string resolved = isPathSeparator(given.front()) ? std::string(1, given.front()) : "";
   std::vector<std::string> entries;
   std::size_t start = 0;
   while (start <= given.size()) {
-    std::size_t end = given.find('/', start);
-    if (end == std::string::npos) end = given.size();
+    std::size_t end = start;
+    while (end < given.size() && !isPathSeparator(given[end])) ++end;
     std::string_view component(given.data() + start, end - start);
     start = end + 1;
     if (component.empty()) continue;

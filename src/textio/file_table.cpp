@@ -60,7 +60,7 @@ void FileTable::closeAllQuietly() noexcept {
 void removeFile(Os& os, std::string_view name, Location location) {
   if (name.empty()) fatalError(error::kBadArgument, location);
   std::string path = resolveFileName(os, name);
-  if (int failure = os.unlink(path); failure != 0) endRunFor(os, path, failure, location);
+  if (int failure = os.unlink(path); failure != 0) endRunFor(failure, location);
 }
 
 }  // namespace qvsum

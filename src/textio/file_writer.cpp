@@ -1,9 +1,9 @@
 #include "textio/file_writer.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
+#include "platform/failures.h"
 #include "textio/fatal_error.h"
 #include "textio/os_errors.h"
 
@@ -44,7 +44,7 @@ std::int64_t FileWriter::drain(const char* bytes, std::size_t size) {
   if (fd_ < 0 || failed_) return 0;
   while (size > 0) {  // a short write is not a failure: ask for the rest
     std::int64_t written = os_.write(fd_, bytes, size);
-    if (written == 0) written = -ENOSPC;  // took nothing: nowhere left to put it
+    if (written == 0) written = diskFullFailure();  // took nothing: nowhere left to put it
     if (written < 0) {
       failed_ = true;
       return written;

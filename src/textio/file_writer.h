@@ -45,7 +45,7 @@ class FileWriter {
   // Bytes written since the last line end.
   std::int64_t column() const { return column_; }
   void flush(Location location);
-  // 0, or the negative errno of the failure; never ends the run.
+  // 0, or the Os failure; never ends the run.
   std::int64_t flushQuietly();
 
  private:

@@ -1,5 +1,6 @@
 #include "textio/terminal_mirror.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -123,10 +124,19 @@ void TerminalMirror::fitToWindow(const Console& console) {
   }
 }
 
+void TerminalMirror::paintRow(int row, std::string_view cells) {
+  if (cellsOnly_) {
+    terminal_.paintRow(row, cells);
+    cellsPainted_ = true;
+  } else {
+    appendRow(frame_, row, cells);
+  }
+}
+
 void TerminalMirror::paintModel(const Console& console, bool all) {
   frame_.clear();
   for (int row = 1; row <= console.rows(); ++row) {
-    if (all || console.rowDirty(row)) appendRow(frame_, row, console.rowText(row));
+    if (all || console.rowDirty(row)) paintRow(row, console.rowText(row));
   }
   // A held-back scroll leaves the cursor beyond the last row: show it in
   // the last cell until the scroll is made.
@@ -139,7 +149,7 @@ void TerminalMirror::paintView(const Console& console) {
   view_.fit(console);
   frame_.clear();
   for (int row = 1; row <= view_.rows(); ++row) {
-    if (view_.rowChanged(row)) appendRow(frame_, row, view_.rowText(row));
+    if (view_.rowChanged(row)) paintRow(row, view_.rowText(row));
   }
   view_.painted();
   placeCursor(view_.cursorRow(), view_.cursorColumn(), console.cursorVisible(), false);
@@ -148,11 +158,17 @@ void TerminalMirror::paintView(const Console& console) {
 // Ends the frame with the cursor and sends it, unless nothing changed.
 void TerminalMirror::placeCursor(int row, int column, bool visible, bool always) {
   int shown = visible ? 1 : 0;
-  if (!frame_.empty() || always || row != shownRow_ || column != shownColumn_ || shown != shownVisible_) {
-    appendMove(frame_, row, column);
-    frame_ += visible ? kShowCursor : kHideCursor;
-    terminal_.write(frame_);
+  bool painted = !frame_.empty() || cellsPainted_;
+  if (painted || always || row != shownRow_ || column != shownColumn_ || shown != shownVisible_) {
+    if (cellsOnly_) {
+      terminal_.placeCursor(row, column, visible);
+    } else {
+      appendMove(frame_, row, column);
+      frame_ += visible ? kShowCursor : kHideCursor;
+      terminal_.write(frame_);
+    }
   }
+  cellsPainted_ = false;
   shownRow_ = row;
   shownColumn_ = column;
   shownVisible_ = shown;
@@ -172,6 +188,11 @@ void TerminalMirror::handOver(const Console& console) {
     rows = view_.rows();
   }
   if (row == 0) return;
+  if (cellsOnly_) {
+    terminal_.placeCursor(std::min(row, rows), 1, true);
+    if (row > rows) terminal_.write("\n");  // the console scrolls, as below
+    return;
+  }
   frame_.clear();
   if (row > rows) {
     appendMove(frame_, rows, 1);

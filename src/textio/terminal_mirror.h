@@ -2,7 +2,8 @@
 // rows that changed, each cell as its code page 437 glyph in UTF-8. After
 // the window changed its size the model is shown fitted to the new size
 // (TerminalView). A terminal that takes no control sequences gets plain
-// lines instead: each text and each line end as the program wrote them.
+// lines instead: each text and each line end as the program wrote them. A
+// console painted as cells gets the rows and the cursor's place as they are.
 #pragma once
 
 #include <string>
@@ -18,7 +19,9 @@ class Console;
 class TerminalMirror {
  public:
   explicit TerminalMirror(Terminal& terminal)
-      : terminal_(terminal), plain_(terminal.present() && !terminal.takesControlSequences()) {}
+      : terminal_(terminal),
+        plain_(terminal.present() && !terminal.takesControlSequences()),
+        cellsOnly_(terminal.paintsCells()) {}
   // Makes room for the largest frame of a screen this size, so that no
   // paint allocates: not even the fatal report's, when memory has run out.
   // May throw std::bad_alloc.
@@ -40,12 +43,15 @@ class TerminalMirror {
  private:
   void paintModel(const Console& console, bool all);
   void paintView(const Console& console);
+  void paintRow(int row, std::string_view cells);
   void placeCursor(int row, int column, bool visible, bool always);
   void fitToWindow(const Console& console);
   void sendPlain(std::string_view bytes);
 
   Terminal& terminal_;
   bool plain_;
+  bool cellsOnly_;            // rows go to the terminal as cells, not as a frame
+  bool cellsPainted_ = false;  // rows went since the cursor was placed
   std::string frame_;  // reused: painting allocates only when a frame grows
   TerminalView view_;  // empty while the window has the model's size
   bool repaintAll_ = false;

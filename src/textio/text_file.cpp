@@ -1,12 +1,12 @@
 #include "textio/text_file.h"
 
-#include <cerrno>
 #include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "textio/error_numbers.h"
+#include "platform/failures.h"
 #include "textio/fatal_error.h"
 #include "textio/os_errors.h"
 
@@ -77,17 +77,20 @@ void TextFile::openOnDisk(std::string_view name, const TextFileOptions& options,
   } else {
     for (OpenAccess access : accessesFor(mode_)) {
       result = os_.open(path, access, false);
-      if (result == -ENOENT && mode_ != OpenMode::Read) result = os_.open(path, access, true);
+      if (result < 0 && isMissingFile(result) && mode_ != OpenMode::Read) result = os_.open(path, access, true);
       // Only a Measure asks with less access, and not once an end request came.
-      if (result >= 0 || result == -EINTR || mode_ != OpenMode::Measure) break;
+      if (result >= 0 || isInterruption(result) || mode_ != OpenMode::Measure) break;
     }
   }
-  if (result < 0) failOpen(path, result, location);
+  if (result < 0) failOpen(result, location);
   fd_ = static_cast<int>(result);
 
   FileStatus status;
-  if (int failure = os_.fileStatus(fd_, status); failure != 0) failOpen(path, failure, location);
-  if (status.isDirectory) failOpen(path, -EISDIR, location);
+  if (int failure = os_.fileStatus(fd_, status); failure != 0) failOpen(failure, location);
+  if (status.isDirectory) {  // POSIX opens a folder as it opens a file
+    closeQuietly();
+    fatalError(error::kAccessDenied, location);
+  }
 
   switch (mode_) {
     case OpenMode::Read:
@@ -98,7 +101,7 @@ void TextFile::openOnDisk(std::string_view name, const TextFileOptions& options,
     // and no position to seek: it is written as it comes.
     case OpenMode::Write:
       if (status.isRegularFile) {
-        if (int failure = os_.truncate(fd_, 0); failure != 0) failOpen(path, failure, location);
+        if (int failure = os_.truncate(fd_, 0); failure != 0) failOpen(failure, location);
       }
       writer_->attach(fd_);
       break;
@@ -133,9 +136,9 @@ void TextFile::positionForAppend(std::uint64_t length, Location location) {
   if (std::int64_t moved = os_.seek(fd_, start); moved < 0) endRunFor(moved, location);
 }
 
-void TextFile::failOpen(const std::string& path, std::int64_t failure, Location location) {
+void TextFile::failOpen(std::int64_t failure, Location location) {
   closeQuietly();
-  endRunFor(os_, path, failure, location);
+  endRunFor(failure, location);
 }
 
 TextFile::~TextFile() { closeQuietly(); }

@@ -78,7 +78,7 @@ class TextFile {
   std::int64_t column(Location location) const;
   // Hands the rest of the output to the system and closes.
   void close(Location location);
-  // The same without ending the run; 0 or a negative errno.
+  // The same without ending the run; 0 or the Os failure.
   std::int64_t closeQuietly() noexcept;
 
  private:
@@ -93,7 +93,7 @@ class TextFile {
   void positionForAppend(std::uint64_t length, Location location);
   bool atEndOfBatch(Location location);
   std::string_view readLineFromNextBatch(Location location);
-  [[noreturn]] void failOpen(const std::string& path, std::int64_t failure, Location location);
+  [[noreturn]] void failOpen(std::int64_t failure, Location location);
   // The operation does not fit the mode: error 54.
   [[noreturn]] static void failMode(Location location);
 

@@ -21,16 +21,16 @@ constexpr std::size_t kPipeCapacity = 64 * 1024;
 }  // namespace
 
 StartedBinary::StartedBinary(const std::string& folder, const std::vector<std::string>& arguments,
-                             const std::optional<std::string>& standardInput)
+                             const std::optional<std::string>& standardInput,
+                             const std::vector<std::string>& program)
     : capture_(std::make_unique<TempDir>()) {
   std::string outPath = capture_->file("stdout");
   std::string errPath = capture_->file("stderr");
   // Everything the child needs is made before fork: several tests may start
   // programs from several threads.
-  std::string program = binaryPath();
-  std::vector<std::string> copies = arguments;
+  std::vector<std::string> copies = program.empty() ? std::vector<std::string>{binaryPath()} : program;
+  copies.insert(copies.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
-  argv.push_back(program.data());
   for (std::string& argument : copies) argv.push_back(argument.data());
   argv.push_back(nullptr);
   int pipeEnds[2] = {-1, -1};
@@ -54,7 +54,7 @@ StartedBinary::StartedBinary(const std::string& folder, const std::vector<std::s
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    execv(program.c_str(), argv.data());
+    execv(argv[0], argv.data());
     _exit(127);
   }
   if (standardInput) {

@@ -28,9 +28,12 @@ class StartedBinary {
  public:
   // `arguments` follow the program's name. The standard input is empty, or
   // a pipe that holds `standardInput` (at most 64 KiB, what a pipe takes
-  // before the program reads) and is then closed.
+  // before the program reads) and is then closed. `program` is the command
+  // that starts it (its first word a path), the built program when empty:
+  // another build of it, say, through an emulator.
   StartedBinary(const std::string& folder, const std::vector<std::string>& arguments,
-                const std::optional<std::string>& standardInput = std::nullopt);
+                const std::optional<std::string>& standardInput = std::nullopt,
+                const std::vector<std::string>& program = {});
   // Kills and reaps a process that was not waited for.
   ~StartedBinary();
   StartedBinary(const StartedBinary&) = delete;

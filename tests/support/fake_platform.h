@@ -10,7 +10,7 @@
 
 #include "platform/parallel_map.h"
 #include "platform/platform.h"
-#include "platform/posix_os.h"
+#include "support/native_os.h"
 
 namespace qvsum::testing {
 
@@ -25,9 +25,24 @@ class FakeTerminal final : public Terminal {
   bool discardedTypeAhead = false;
   bool repaintRequest = false;
   bool controlSequences = true;  // false: TERM=dumb
+  bool cells = false;            // true: painted as cells, as a Windows console
+  std::vector<std::string> cellRows;  // as painted: row r at r - 1
+  int cursorRow = 0;
+  int cursorColumn = 0;
+  bool cursorVisible = false;
 
   bool present() const override { return isPresent; }
   bool takesControlSequences() const override { return controlSequences; }
+  bool paintsCells() const override { return cells; }
+  void paintRow(int row, std::string_view text) override {
+    if (cellRows.size() < static_cast<std::size_t>(row)) cellRows.resize(static_cast<std::size_t>(row));
+    cellRows[static_cast<std::size_t>(row - 1)] = std::string(text);
+  }
+  void placeCursor(int row, int column, bool visible) override {
+    cursorRow = row;
+    cursorColumn = column;
+    cursorVisible = visible;
+  }
   ScreenSize size() override { return screenSize; }
   void acquire() override {
     ++acquireCount;
@@ -90,7 +105,7 @@ struct TestPlatform {
   explicit TestPlatform(Os& fileServices) : os(fileServices) {}
   TestPlatform() : os(posixOs) {}
 
-  PosixOs posixOs;
+  testing::NativeOs posixOs;
   Os& os;
   FakeTerminal terminal;
   FakeClock clock;

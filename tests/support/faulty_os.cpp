@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "platform/failures.h"
+
 namespace qvsum::testing {
 namespace {
 
@@ -92,7 +94,7 @@ std::int64_t FaultyOs::write(int fd, const void* buffer, std::size_t size) {
   if (int failure = decide(OsCall::Write, pathOf(fd))) return -failure;
   std::size_t asked = shorten(size);
   if (diskSpace_) {
-    if (written_ >= *diskSpace_) return -ENOSPC;
+    if (written_ >= *diskSpace_) return diskFullFailure();
     if (asked > *diskSpace_ - written_) asked = static_cast<std::size_t>(*diskSpace_ - written_);
   }
   std::int64_t count = real_.write(fd, buffer, asked);

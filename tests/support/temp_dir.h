@@ -36,5 +36,7 @@ class ScopedWorkingDirectory {
 void writeFile(const std::string& path, std::string_view bytes);
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
+// A new folder; false when it cannot be made.
+bool makeFolder(const std::string& path);
 
 }  // namespace qvsum::testing

@@ -1,6 +1,7 @@
 #include "platform/end_requests.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 namespace qvsum {
 namespace {
@@ -26,6 +27,16 @@ void installEndRequestHandlers(EndRequests& requests) {
     if (sigaction(signalNumber, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
     sigaction(signalNumber, &action, nullptr);
   }
+}
+
+void endProcessAsRequested(int signalNumber) {
+  signal(signalNumber, SIG_DFL);
+  sigset_t unblocked;
+  sigemptyset(&unblocked);
+  sigaddset(&unblocked, signalNumber);
+  sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
+  raise(signalNumber);
+  _exit(128 + signalNumber);  // only when the signal could not end it
 }
 
 }  // namespace qvsum

@@ -1,0 +1,50 @@
+#include <cerrno>
+
+#include "platform/failures.h"
+#include "textio/error_numbers.h"
+
+namespace qvsum {
+namespace {
+
+int errnoOf(std::int64_t failure) { return static_cast<int>(-failure); }
+
+}  // namespace
+
+bool isInterruption(std::int64_t failure) { return errnoOf(failure) == EINTR; }
+
+bool isMissingFile(std::int64_t failure) { return errnoOf(failure) == ENOENT; }
+
+bool isHeldElsewhere(std::int64_t failure) {
+  return errnoOf(failure) == EWOULDBLOCK || errnoOf(failure) == EAGAIN;
+}
+
+std::int64_t diskFullFailure() { return -ENOSPC; }
+
+int errorNumberForFailure(std::int64_t failure) {
+  switch (errnoOf(failure)) {
+    case ENOENT: return error::kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return error::kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR: return error::kAccessDenied;
+    case EROFS:
+    case ETXTBSY:
+    case EBUSY:
+    case EAGAIN: return error::kWriteProtected;
+    case EMFILE:
+    case ENFILE: return error::kTooManyFiles;
+    case ENOMEM: return error::kOutOfMemory;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return error::kDiskFull;
+    case EIO: return error::kMediaError;
+    case ENXIO:
+    case ENODEV: return error::kDeviceUnavailable;
+    case EXDEV: return error::kNotSameDevice;
+    default: return error::kAccessDenied;
+  }
+}
+
+}  // namespace qvsum

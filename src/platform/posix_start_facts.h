@@ -1,0 +1,17 @@
+// StartFacts on POSIX: uname, the standard descriptors.
+#pragma once
+
+#include "platform/start_facts.h"
+
+namespace qvsum {
+
+class PosixStartFacts final : public StartFacts {
+ public:
+  bool operatingSystemSupported() override;
+  bool startMemoryAvailable() override;
+  bool writeStandardOutput(std::string_view text) override;
+  void writeStandardError(std::string_view text) override;
+  bool standardErrorIsTerminal() override;
+};
+
+}  // namespace qvsum

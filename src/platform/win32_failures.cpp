@@ -1,0 +1,72 @@
+#include <windows.h>
+
+#include "platform/failures.h"
+#include "textio/error_numbers.h"
+
+namespace qvsum {
+namespace {
+
+DWORD codeOf(std::int64_t failure) { return static_cast<DWORD>(-failure); }
+
+}  // namespace
+
+// Win32Os makes a call that an end request cut short (CancelSynchronousIo)
+// fail so.
+bool isInterruption(std::int64_t failure) { return codeOf(failure) == ERROR_OPERATION_ABORTED; }
+
+bool isMissingFile(std::int64_t failure) { return codeOf(failure) == ERROR_FILE_NOT_FOUND; }
+
+bool isHeldElsewhere(std::int64_t failure) { return codeOf(failure) == ERROR_LOCK_VIOLATION; }
+
+std::int64_t diskFullFailure() { return -static_cast<std::int64_t>(ERROR_HANDLE_DISK_FULL); }
+
+// Codes 1 to 39 are the system's oldest, the ones the program's error
+// numbers were made for; later codes go to the nearest of them.
+int errorNumberForFailure(std::int64_t failure) {
+  switch (codeOf(failure)) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_NO_MORE_FILES: return error::kFileNotFound;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_BAD_NETPATH: return error::kPathNotFound;
+    case ERROR_TOO_MANY_OPEN_FILES: return error::kTooManyFiles;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+    case ERROR_NO_SYSTEM_RESOURCES:
+    case ERROR_NOT_ENOUGH_QUOTA: return error::kOutOfMemory;
+    case ERROR_ARENA_TRASHED:
+    case ERROR_INVALID_BLOCK:
+    case ERROR_BAD_ENVIRONMENT: return error::kMemoryDamaged;
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_UNIT:
+    case ERROR_DEV_NOT_EXIST: return error::kDeviceUnavailable;
+    case ERROR_NOT_SAME_DEVICE: return error::kNotSameDevice;
+    case ERROR_WRITE_PROTECT:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return error::kWriteProtected;
+    case ERROR_NOT_READY: return error::kDriveNotReady;
+    case ERROR_CRC:
+    case ERROR_SEEK:
+    case ERROR_NOT_DOS_DISK:
+    case ERROR_SECTOR_NOT_FOUND:
+    case ERROR_WRITE_FAULT:
+    case ERROR_READ_FAULT:
+    case ERROR_IO_DEVICE: return error::kMediaError;
+    case ERROR_OUT_OF_PAPER: return error::kPrinterOutOfPaper;
+    case ERROR_GEN_FAILURE: return error::kGeneralFailure;
+    case ERROR_INVALID_HANDLE:
+    case ERROR_BAD_FORMAT:
+    case ERROR_INVALID_ACCESS:
+    case ERROR_INVALID_DATA:
+    case ERROR_BAD_COMMAND:
+    case ERROR_BAD_LENGTH: return error::kBadFileNumber;
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL: return error::kDiskFull;
+    default: return error::kAccessDenied;  // invalid function, access denied, the rest
+  }
+}
+
+}  // namespace qvsum

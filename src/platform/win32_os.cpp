@@ -1,0 +1,205 @@
+#include "platform/win32_os.h"
+
+#include <cstdio>
+
+#include "platform/win32_text.h"
+
+namespace qvsum {
+namespace {
+
+constexpr DWORD kFullSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// Folders open too (the folder lock, a log name that names a folder).
+constexpr DWORD kOpenFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS;
+constexpr DWORD kMostPerCall = 1u << 30;
+
+std::int64_t failure() { return -static_cast<std::int64_t>(GetLastError()); }
+int failureCode() { return static_cast<int>(failure()); }
+
+void fill(const BY_HANDLE_FILE_INFORMATION& info, DWORD type, FileStatus& status) {
+  status.isDirectory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  status.isRegularFile = type == FILE_TYPE_DISK && !status.isDirectory;
+  status.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  status.device = info.dwVolumeSerialNumber;
+  status.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+}
+
+int statusOf(HANDLE file, FileStatus& status) {
+  DWORD type = GetFileType(file);
+  if (type != FILE_TYPE_DISK) {  // a device or pipe: no information to ask for
+    if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) return failureCode();
+    status = FileStatus{};
+    return 0;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info)) return failureCode();
+  fill(info, type, status);
+  return 0;
+}
+
+}  // namespace
+
+Win32Os::~Win32Os() {
+  for (std::size_t fd = 0; fd < entries_.size(); ++fd) {
+    if (entries_[fd].file != INVALID_HANDLE_VALUE) close(static_cast<int>(fd));
+  }
+}
+
+bool Win32Os::askAgain() const {
+  return GetLastError() == ERROR_OPERATION_ABORTED && (endRequests_ == nullptr || !endRequests_->pending());
+}
+
+std::int64_t Win32Os::adopt(HANDLE file) {
+  for (std::size_t fd = 0; fd < entries_.size(); ++fd) {
+    if (entries_[fd].file == INVALID_HANDLE_VALUE) {
+      entries_[fd].file = file;
+      return static_cast<std::int64_t>(fd);
+    }
+  }
+  entries_.push_back({file, nullptr});
+  return static_cast<std::int64_t>(entries_.size() - 1);
+}
+
+HANDLE Win32Os::handleOf(int fd) const {
+  if (fd < 0 || static_cast<std::size_t>(fd) >= entries_.size()) return INVALID_HANDLE_VALUE;
+  return entries_[static_cast<std::size_t>(fd)].file;
+}
+
+std::int64_t Win32Os::open(const std::string& path, OpenAccess access, bool create) {
+  DWORD rights = 0;
+  switch (access) {
+    case OpenAccess::ReadOnly: rights = GENERIC_READ; break;
+    case OpenAccess::WriteOnly: rights = GENERIC_WRITE; break;
+    case OpenAccess::ReadWrite: rights = GENERIC_READ | GENERIC_WRITE; break;
+  }
+  std::wstring name = wideFromCp437(path);
+  HANDLE file = CreateFileW(name.c_str(), rights, kFullSharing, nullptr, create ? OPEN_ALWAYS : OPEN_EXISTING,
+                            kOpenFlags, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return failure();
+  return adopt(file);
+}
+
+std::int64_t Win32Os::openStandardInput() {
+  HANDLE process = GetCurrentProcess();
+  HANDLE copy = INVALID_HANDLE_VALUE;
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  if (input == nullptr || input == INVALID_HANDLE_VALUE) return -static_cast<std::int64_t>(ERROR_INVALID_HANDLE);
+  if (!DuplicateHandle(process, input, process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) return failure();
+  return adopt(copy);
+}
+
+std::int64_t Win32Os::read(int fd, void* buffer, std::size_t size) {
+  HANDLE file = handleOf(fd);
+  DWORD asked = size > kMostPerCall ? kMostPerCall : static_cast<DWORD>(size);
+  for (;;) {
+    DWORD count = 0;
+    if (ReadFile(file, buffer, asked, &count, nullptr)) return count;
+    // The writing end of a pipe went away: that is its end.
+    if (GetLastError() == ERROR_BROKEN_PIPE || GetLastError() == ERROR_HANDLE_EOF) return 0;
+    if (!askAgain()) return failure();
+  }
+}
+
+std::int64_t Win32Os::write(int fd, const void* buffer, std::size_t size) {
+  HANDLE file = handleOf(fd);
+  DWORD asked = size > kMostPerCall ? kMostPerCall : static_cast<DWORD>(size);
+  for (;;) {
+    DWORD count = 0;
+    if (WriteFile(file, buffer, asked, &count, nullptr)) return count;
+    if (!askAgain()) return failure();
+  }
+}
+
+std::int64_t Win32Os::seek(int fd, std::uint64_t offset) {
+  LARGE_INTEGER distance;
+  distance.QuadPart = static_cast<LONGLONG>(offset);
+  LARGE_INTEGER reached;
+  if (!SetFilePointerEx(handleOf(fd), distance, &reached, FILE_BEGIN)) return failure();
+  return reached.QuadPart;
+}
+
+// Windows cuts a file at its position: the position is kept around it.
+int Win32Os::truncate(int fd, std::uint64_t length) {
+  HANDLE file = handleOf(fd);
+  LARGE_INTEGER zero{};
+  LARGE_INTEGER position;
+  if (!SetFilePointerEx(file, zero, &position, FILE_CURRENT)) return failureCode();
+  LARGE_INTEGER end;
+  end.QuadPart = static_cast<LONGLONG>(length);
+  if (!SetFilePointerEx(file, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) return failureCode();
+  if (!SetFilePointerEx(file, position, nullptr, FILE_BEGIN)) return failureCode();
+  return 0;
+}
+
+int Win32Os::close(int fd) {
+  HANDLE file = handleOf(fd);
+  if (file == INVALID_HANDLE_VALUE) return -static_cast<int>(ERROR_INVALID_HANDLE);
+  Entry& entry = entries_[static_cast<std::size_t>(fd)];
+  if (entry.lock != nullptr) {
+    ReleaseMutex(entry.lock);
+    CloseHandle(entry.lock);
+    entry.lock = nullptr;
+  }
+  entry.file = INVALID_HANDLE_VALUE;
+  return CloseHandle(file) ? 0 : failureCode();
+}
+
+int Win32Os::unlink(const std::string& path) {
+  std::wstring name = wideFromCp437(path);
+  return DeleteFileW(name.c_str()) ? 0 : failureCode();
+}
+
+int Win32Os::fileStatus(int fd, FileStatus& status) { return statusOf(handleOf(fd), status); }
+
+int Win32Os::pathStatus(const std::string& path, FileStatus& status) {
+  std::wstring name = wideFromCp437(path);
+  HANDLE file = CreateFileW(name.c_str(), 0, kFullSharing, nullptr, OPEN_EXISTING, kOpenFlags, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return failureCode();
+  int result = statusOf(file, status);
+  CloseHandle(file);
+  return result;
+}
+
+int Win32Os::listDirectory(const std::string& path, std::vector<std::string>& names) {
+  std::wstring pattern = wideFromCp437(path);
+  if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+  pattern += L'*';
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  names.clear();
+  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : failureCode();
+  int result = 0;
+  try {
+    do {
+      std::wstring_view name(found.cFileName);
+      if (name != L"." && name != L"..") names.push_back(cp437FromWide(name));
+    } while (FindNextFileW(search, &found));
+    if (GetLastError() != ERROR_NO_MORE_FILES) result = failureCode();
+  } catch (...) {
+    FindClose(search);
+    throw;
+  }
+  FindClose(search);
+  return result;
+}
+
+int Win32Os::lockExclusive(int fd, bool wait) {
+  HANDLE folder = handleOf(fd);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(folder, &info)) return failureCode();
+  wchar_t name[64];
+  std::swprintf(name, sizeof name / sizeof name[0], L"Local\\qvsum-folder-%08lx-%08lx%08lx",
+                static_cast<unsigned long>(info.dwVolumeSerialNumber), static_cast<unsigned long>(info.nFileIndexHigh),
+                static_cast<unsigned long>(info.nFileIndexLow));
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
+  if (mutex == nullptr) return failureCode();
+  DWORD waited = WaitForSingleObject(mutex, wait ? INFINITE : 0);
+  // An abandoned mutex is owned all the same: the run that held it ended.
+  if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+    entries_[static_cast<std::size_t>(fd)].lock = mutex;
+    return 0;
+  }
+  CloseHandle(mutex);
+  return waited == WAIT_TIMEOUT ? -static_cast<int>(ERROR_LOCK_VIOLATION) : failureCode();
+}
+
+}  // namespace qvsum

@@ -1,0 +1,9 @@
+#include "platform/paths.h"
+
+namespace qvsum {
+
+bool isPathSeparator(char character) { return character == '\\' || character == '/'; }
+
+char pathSeparator() { return '\\'; }
+
+}  // namespace qvsum

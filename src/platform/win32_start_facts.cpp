@@ -1,0 +1,41 @@
+#include "platform/win32_start_facts.h"
+#include "platform/start_memory.h"
+
+#include <windows.h>
+
+
+namespace qvsum {
+namespace {
+
+bool writeAll(DWORD which, std::string_view text) {
+  HANDLE stream = GetStdHandle(which);
+  if (stream == nullptr || stream == INVALID_HANDLE_VALUE) return text.empty();
+  while (!text.empty()) {
+    DWORD written = 0;
+    if (!WriteFile(stream, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) || written == 0) {
+      return false;
+    }
+    text.remove_prefix(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+// Every Windows that runs a 64-bit console program is new enough.
+bool Win32StartFacts::operatingSystemSupported() { return true; }
+
+bool Win32StartFacts::startMemoryAvailable() { return startWorkingSetAvailable(); }
+
+bool Win32StartFacts::writeStandardOutput(std::string_view text) { return writeAll(STD_OUTPUT_HANDLE, text); }
+
+// Nowhere to say it when this fails: the exit status still tells.
+void Win32StartFacts::writeStandardError(std::string_view text) { writeAll(STD_ERROR_HANDLE, text); }
+
+// A console handle answers GetConsoleMode; a file or pipe does not.
+bool Win32StartFacts::standardErrorIsTerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+}  // namespace qvsum

@@ -1,0 +1,158 @@
+// The Windows file services: the system's codes as the program's numbers,
+// files that another program holds without sharing, names the system reads
+// its own way, and the folder lock between runs. Built for Windows only.
+#include "platform/win32_os.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <thread>
+#include <vector>
+
+#include "platform/failures.h"
+#include "support/fatal_capture.h"
+#include "support/temp_dir.h"
+#include "textio/error_numbers.h"
+#include "textio/file_table.h"
+
+namespace qvsum {
+namespace {
+
+using testing::fatalErrorOf;
+using testing::ScopedWorkingDirectory;
+using testing::TempDir;
+using testing::writeFile;
+
+constexpr Location kAt = Location::LogOpen;
+
+std::int64_t failureOf(DWORD code) { return -static_cast<std::int64_t>(code); }
+
+// The system's oldest codes are the program's own table.
+TEST(Win32Failures, MapTheSystemsCodesOntoTheProgramsNumbers) {
+  struct Row {
+    DWORD code;
+    int number;
+  };
+  const std::vector<Row> rows = {
+      {1, 75},  {2, 53},  {3, 76},  {4, 67},  {5, 75},  {6, 51},  {7, 241}, {8, 7},   {9, 241},
+      {10, 241}, {11, 51}, {12, 51}, {13, 51}, {14, 7},  {15, 68}, {16, 75}, {17, 74}, {18, 53},
+      {19, 70}, {20, 68}, {21, 71}, {22, 51}, {23, 72}, {24, 51}, {25, 72}, {26, 72}, {27, 72},
+      {28, 27}, {29, 72}, {30, 72}, {31, 57}, {32, 70}, {33, 70}, {39, 61}, {112, 61}, {123, 76},
+      {206, 76}, {1117, 72}, {87, 75},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.code);
+    EXPECT_EQ(errorNumberForFailure(failureOf(row.code)), row.number);
+  }
+  EXPECT_TRUE(isMissingFile(failureOf(ERROR_FILE_NOT_FOUND)));
+  EXPECT_FALSE(isMissingFile(failureOf(ERROR_PATH_NOT_FOUND)));
+  EXPECT_TRUE(isInterruption(failureOf(ERROR_OPERATION_ABORTED)));
+  EXPECT_EQ(errorNumberForFailure(diskFullFailure()), error::kDiskFull);
+}
+
+class Win32OsTest : public ::testing::Test {
+ protected:
+  TempDir folder;
+  ScopedWorkingDirectory inFolder{folder.path()};
+  Win32Os os;
+  FileTable files{os};
+};
+
+TEST_F(Win32OsTest, RefusalsEndTheRunWithTheirNumbers) {
+  writeFile("plain.log", "x\r\n");
+  testing::makeFolder("logs");
+  struct Row {
+    const char* name;
+    OpenMode mode;
+    int number;
+  };
+  const std::vector<Row> rows = {
+      {"gone.log", OpenMode::Read, 53},        {"nodir\\x.log", OpenMode::Read, 76},
+      {"nodir/x.log", OpenMode::Write, 76},    {"logs", OpenMode::Read, 75},
+      {"plain.log\\x.log", OpenMode::Read, 76},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(fatalErrorOf([&] { files.open(1, row.name, row.mode, kAt); }), row.number);
+    EXPECT_EQ(files.openCount(), 0u);
+  }
+}
+
+// Another program has the file open and shares it with no one.
+TEST_F(Win32OsTest, AFileHeldWithoutSharingIsASharingViolation) {
+  writeFile("held.log", "x\r\n");
+  HANDLE held = CreateFileW(L"held.log", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(fatalErrorOf([&] { files.open(1, "held.log", OpenMode::Read, kAt); }), error::kWriteProtected);
+  EXPECT_EQ(fatalErrorOf([&] { files.open(1, "held.log", OpenMode::Append, kAt); }), error::kWriteProtected);
+  CloseHandle(held);
+  files.open(1, "held.log", OpenMode::Read, kAt);
+  EXPECT_EQ(files.readLine(1, kAt), "x");
+  files.close(1, kAt);
+}
+
+// Ours are shared: a tosser may go on writing the log while it is read.
+TEST_F(Win32OsTest, FilesAreOpenedWithFullSharing) {
+  writeFile("shared.log", "x\r\n");
+  files.open(1, "shared.log", OpenMode::Read, kAt);
+  HANDLE other = CreateFileW(L"shared.log", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(other, INVALID_HANDLE_VALUE);
+  if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
+  files.close(1, kAt);
+}
+
+// The system's own rules: a device name is the device whatever its
+// extension, trailing dots and blanks are no part of a name, and case does
+// not matter.
+TEST_F(Win32OsTest, NamesAreReadByTheSystemsOwnRules) {
+  files.open(1, "NUL.LOG", OpenMode::Read, kAt);
+  EXPECT_TRUE(files.atEnd(1, kAt));
+  files.close(1, kAt);
+  EXPECT_FALSE(testing::fileExists("NUL.LOG"));
+
+  writeFile("tosser.log", "line\r\n");
+  for (const char* name : {"tosser.log.", "tosser.log ", "TOSSER.LOG", "Tosser.Log. ."}) {
+    SCOPED_TRACE(name);
+    files.open(1, name, OpenMode::Read, kAt);
+    EXPECT_EQ(files.readLine(1, kAt), "line");
+    files.close(1, kAt);
+  }
+}
+
+// Names are code page 437 bytes: an "Ä" (0x8E) reaches the file the system
+// lists under that letter, and is listed as that byte again.
+TEST_F(Win32OsTest, NamesAreCodePage437) {
+  files.open(2, "\x8E" "rger.log", OpenMode::Write, kAt);
+  files.write(2, "x", kAt);
+  files.close(2, kAt);
+  EXPECT_NE(GetFileAttributesW(L"\u00C4rger.log"), INVALID_FILE_ATTRIBUTES);
+  std::vector<std::string> names;
+  ASSERT_EQ(os.listDirectory(".", names), 0);
+  EXPECT_EQ(names, std::vector<std::string>{"\x8E" "rger.log"});
+}
+
+// The lock is the folder's, whatever name reaches it, and holds against
+// every other thread and process until it is given back.
+TEST_F(Win32OsTest, TheFolderLockHoldsAgainstOthersUntilClosed) {
+  std::int64_t mine = os.open(".", OpenAccess::ReadOnly, false);
+  ASSERT_GE(mine, 0);
+  ASSERT_EQ(os.lockExclusive(static_cast<int>(mine), false), 0);
+  auto tryFromElsewhere = [&](const std::string& name) {
+    int result = 0;
+    std::thread other([&] {
+      Win32Os otherOs;
+      std::int64_t fd = otherOs.open(name, OpenAccess::ReadOnly, false);
+      result = fd < 0 ? static_cast<int>(fd) : otherOs.lockExclusive(static_cast<int>(fd), false);
+    });
+    other.join();
+    return result;
+  };
+  int held = tryFromElsewhere(folder.path());
+  EXPECT_TRUE(held < 0 && isHeldElsewhere(held)) << held;
+  ASSERT_EQ(os.close(static_cast<int>(mine)), 0);
+  EXPECT_EQ(tryFromElsewhere("."), 0);
+}
+
+}  // namespace
+}  // namespace qvsum

@@ -1,0 +1,244 @@
+// The Windows build (qvsum.exe, run through Wine) beside this one: the same
+// logs give the same files, the reports byte for byte but for the headers'
+// dates and times, and the same failures the same exit status and report
+// line. Then what only Windows does: its own rules for names, a file that
+// another program holds open without sharing, Ctrl+C. Runs when
+// QVSUM_WINDOWS_BUILD names the folder of a Windows build and wine is
+// installed.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/binary_run.h"
+#include "support/folder_files.h"
+#include "support/generated_log.h"
+#include "support/temp_dir.h"
+
+namespace qvsum {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::BinaryResult;
+using testing::StartedBinary;
+using testing::TempDir;
+using testing::fileExists;
+using testing::folderFiles;
+using testing::readFile;
+using testing::writeFile;
+
+// How a Windows process that Ctrl+C ended exits (STATUS_CONTROL_C_EXIT),
+// as Wine hands it on: its low byte.
+constexpr int kControlCExitStatus = 0xC000013A & 0xFF;
+
+std::string onPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path == nullptr ? "" : path);
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    std::string candidate = folder + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+// Every header's date and time replaced by placeholders, in every file.
+std::map<std::string, std::string> withoutTimes(std::map<std::string, std::string> files) {
+  static const std::regex kStamp("report for [0-9]{2}-[0-9]{2}-[0-9]{4} at [0-9]{2}:[0-9]{2}:[0-9]{2}\r\n");
+  for (auto& [name, bytes] : files) bytes = std::regex_replace(bytes, kStamp, "report for MM-DD-YYYY at HH:MM:SS\r\n");
+  return files;
+}
+
+class WindowsBuildTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* build = std::getenv("QVSUM_WINDOWS_BUILD");
+    std::string wine = onPath("wine");
+    if (build == nullptr || wine.empty() || !fileExists(std::string(build) + "/qvsum.exe")) {
+      GTEST_SKIP() << "no Windows build (QVSUM_WINDOWS_BUILD) or no wine";
+    }
+    buildFolder = build;
+    wineProgram = wine;
+    // Wine says nothing of its own and installs nothing it would ask for.
+    setenv("WINEDEBUG", "-all", 1);
+    setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+  }
+
+  std::vector<std::string> windows(const std::string& program = "qvsum.exe") const {
+    return {wineProgram, buildFolder + "/" + program};
+  }
+  std::unique_ptr<StartedBinary> startWindows(const TempDir& folder, const std::vector<std::string>& arguments) {
+    return std::make_unique<StartedBinary>(folder.path(), arguments, std::nullopt, windows());
+  }
+  std::unique_ptr<StartedBinary> startLinux(const TempDir& folder, const std::vector<std::string>& arguments) {
+    return std::make_unique<StartedBinary>(folder.path(), arguments);
+  }
+
+  std::string buildFolder;
+  std::string wineProgram;
+};
+
+// One folder for each build, each given the same files.
+struct FolderPair {
+  TempDir linuxSide;
+  TempDir windowsSide;
+  void write(const std::string& name, const std::string& bytes) {
+    writeFile(linuxSide.file(name), bytes);
+    writeFile(windowsSide.file(name), bytes);
+  }
+};
+
+// Complete runs pause for seconds: all of them run at once.
+TEST_F(WindowsBuildTest, TheSameLogsGiveTheSameFiles) {
+  struct Case {
+    const char* name;
+    std::string log;
+  };
+  std::string generated = testing::generateLog(7, 20'000, "w").text();
+  std::string unixEnds = std::regex_replace(generated, std::regex("\r\n"), "\n");
+  std::vector<Case> cases = {
+      {"the example log", readFile(std::string(testing::sourceDir()) + "/examples/quorvex.log")},
+      {"a generated log", generated},
+      {"Unix line ends", unixEnds},
+      {"scans only", testing::generateLog(8, 3'000, "s", testing::LogKinds::ScanOnly).text()},
+  };
+  std::vector<FolderPair> folders(cases.size());
+  std::vector<std::unique_ptr<StartedBinary>> runs;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    folders[i].write("tosser.log", cases[i].log);
+    folders[i].write("qvsum.rpt", "an earlier report\r\n");
+    runs.push_back(startLinux(folders[i].linuxSide, {"TOSSER.LOG"}));
+    runs.push_back(startWindows(folders[i].windowsSide, {"TOSSER.LOG"}));
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    BinaryResult onLinux = runs[2 * i]->wait();
+    BinaryResult onWindows = runs[2 * i + 1]->wait();
+    EXPECT_EQ(onLinux.exitStatus, 0);
+    EXPECT_EQ(onWindows.exitStatus, 0);
+    EXPECT_EQ(onWindows.standardOutput, "");
+    EXPECT_EQ(onWindows.standardError, "");
+    auto expected = withoutTimes(folderFiles(folders[i].linuxSide.path()));
+    EXPECT_GT(expected.at("qvsum.rpt").size(), 100u);
+    EXPECT_EQ(withoutTimes(folderFiles(folders[i].windowsSide.path())), expected);
+  }
+}
+
+TEST_F(WindowsBuildTest, TheSameFailuresEndWithTheSameStatusAndReport) {
+  struct Case {
+    const char* argument;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"NOSUCH.LOG", 53}, {"KYBD:", 54}, {"qv.log", 55},       {"a*.log", 64},
+      {"logs", 75},       {"nodir/x.log", 76}, {"COM1:", 244},
+  };
+  std::vector<FolderPair> folders(cases.size());
+  std::vector<std::unique_ptr<StartedBinary>> runs;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    folders[i].write("qv.log", "Processing Message in GENERAL\r\n");
+    folders[i].write("qvsum.rpt", "an earlier report\r\n");
+    mkdir(folders[i].linuxSide.file("logs").c_str(), 0755);
+    mkdir(folders[i].windowsSide.file("logs").c_str(), 0755);
+    runs.push_back(startLinux(folders[i].linuxSide, {cases[i].argument}));
+    runs.push_back(startWindows(folders[i].windowsSide, {cases[i].argument}));
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].argument);
+    BinaryResult onLinux = runs[2 * i]->wait();
+    BinaryResult onWindows = runs[2 * i + 1]->wait();
+    EXPECT_EQ(onLinux.exitStatus, cases[i].status);
+    EXPECT_EQ(onWindows.exitStatus, cases[i].status);
+    EXPECT_EQ(onWindows.standardError, onLinux.standardError);
+    EXPECT_EQ(folderFiles(folders[i].windowsSide.path()), folderFiles(folders[i].linuxSide.path()));
+  }
+}
+
+// There the system's own rules hold, as they always did for the program: a
+// device name is the device whatever its extension, and trailing dots are
+// no part of a name.
+TEST_F(WindowsBuildTest, NamesFollowTheSystemsOwnRules) {
+  std::string log = readFile(std::string(testing::sourceDir()) + "/examples/quorvex.log");
+  TempDir device, dotted, plain;
+  for (const TempDir* folder : {&dotted, &plain}) writeFile(folder->file("quorvex.log"), log);
+  auto nullLog = startWindows(device, {"NUL.LOG"});
+  auto dottedLog = startWindows(dotted, {"Quorvex.Log.."});
+  auto plainLog = startWindows(plain, {"quorvex.log"});
+
+  BinaryResult fromDevice = nullLog->wait();
+  EXPECT_EQ(fromDevice.exitStatus, 0);  // an empty log
+  EXPECT_FALSE(fileExists(device.file("NUL.LOG")));
+  EXPECT_FALSE(fileExists(device.file("nul.log")));
+  EXPECT_EQ(dottedLog->wait().exitStatus, 0);
+  EXPECT_EQ(plainLog->wait().exitStatus, 0);
+  auto expected = withoutTimes(folderFiles(plain.path()));
+  EXPECT_EQ(withoutTimes(folderFiles(dotted.path())), expected);
+}
+
+// The report is held by another program that shares it with no one: the
+// run cannot append to it (a sharing violation) and says so with 70.
+TEST_F(WindowsBuildTest, AFileHeldOpenWithoutSharingEndsTheRunWith70) {
+  if (!fileExists(buildFolder + "/qvsum_hold_file.exe")) GTEST_SKIP() << "no qvsum_hold_file.exe";
+  TempDir folder;
+  writeFile(folder.file("quorvex.log"), "Processing Message in GENERAL\r\n");
+  writeFile(folder.file("qvsum.rpt"), "an earlier report\r\n");
+  StartedBinary holder(folder.path(), {"qvsum.rpt", "held.now"}, std::nullopt, windows("qvsum_hold_file.exe"));
+  for (auto deadline = std::chrono::steady_clock::now() + 20s; !fileExists(folder.file("held.now"));) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the file was not taken";
+    std::this_thread::sleep_for(20ms);
+  }
+  BinaryResult result = startWindows(folder, {"quorvex.log"})->wait();
+  EXPECT_EQ(result.exitStatus, 70);
+  EXPECT_NE(result.standardError.find("Error 70 at pgm-ctr: "), std::string::npos) << result.standardError;
+  EXPECT_EQ(readFile(folder.file("qvsum.rpt")), "an earlier report\r\n");
+}
+
+// Two runs in one folder: the second waits for the first (the folder's
+// lock), so the report holds both runs' blocks whole, one run after the
+// other, and no list file of one is overwritten by the other.
+TEST_F(WindowsBuildTest, TwoRunsInOneFolderTakeTurns) {
+  TempDir folder, alone;
+  std::string log = testing::generateLog(11, 5'000, "t").text();
+  writeFile(folder.file("tosser.log"), log);
+  writeFile(alone.file("tosser.log"), log);
+  auto first = startWindows(folder, {"tosser.log"});
+  auto second = startWindows(folder, {"tosser.log"});
+  auto single = startWindows(alone, {"tosser.log"});
+  EXPECT_EQ(first->wait().exitStatus, 0);
+  EXPECT_EQ(second->wait().exitStatus, 0);
+  EXPECT_EQ(single->wait().exitStatus, 0);
+  std::string once = withoutTimes(folderFiles(alone.path())).at("qvsum.rpt");
+  EXPECT_EQ(withoutTimes(folderFiles(folder.path())).at("qvsum.rpt"), once + once);
+}
+
+// Ctrl+C (Wine makes one of SIGINT) ends the run as Windows programs end:
+// with STATUS_CONTROL_C_EXIT, the report left as it was.
+TEST_F(WindowsBuildTest, CtrlCEndsTheRunWithTheControlCStatus) {
+  TempDir folder;
+  writeFile(folder.file("quorvex.log"), readFile(std::string(testing::sourceDir()) + "/examples/quorvex.log"));
+  auto run = startWindows(folder, {"quorvex.log"});
+  // The log is read in a moment; the pauses that follow take seconds.
+  for (auto deadline = std::chrono::steady_clock::now() + 20s; !fileExists(folder.file("qv.log"));) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the run did not start";
+    std::this_thread::sleep_for(20ms);
+  }
+  std::this_thread::sleep_for(300ms);
+  run->sendSignal(SIGINT);
+  std::optional<BinaryResult> result = run->waitFor(10s);
+  ASSERT_TRUE(result.has_value()) << "the run went on";
+  EXPECT_EQ(result->exitStatus, kControlCExitStatus);
+  EXPECT_FALSE(fileExists(folder.file("qvsum.rpt")));
+}
+
+}  // namespace
+}  // namespace qvsum
