@@ -133,7 +133,9 @@ class LineSourceTest : public ::testing::TestWithParam<std::size_t> {
     return result;
   }
 
-  ReadResult inBatches(const std::string& content, LineEnds ends) {
+  // In batches; `skippingCopies`: each line's equal followers skipped and
+  // counted instead of read, which must give the same lines.
+  ReadResult inBatches(const std::string& content, LineEnds ends, bool skippingCopies = false) {
     ReadResult result;
     result.error = fatalErrorOf([&] {
       LineSource& source = openCase(content, ends).lines(kAt);
@@ -141,13 +143,18 @@ class LineSourceTest : public ::testing::TestWithParam<std::size_t> {
       bool longLine = false;
       while (!longLine && source.fill(batch, kAt, kAt)) {
         LineCursor lines(batch);
-        for (std::string_view line : lines) result.lines.emplace_back(line);
+        std::string_view line;
+        while (lines.next(line)) {
+          std::uint64_t copies = skippingCopies ? lines.skipCopiesOf(line) : 0;
+          result.lines.insert(result.lines.end(), 1 + copies, std::string(line));
+        }
         longLine = lines.stoppedAtLongLine();
       }
       if (longLine) fatalError(error::kLineTooLong, kAt);  // as a reader of batches does
     });
     return result;
   }
+  ReadResult skippingCopies(const std::string& content, LineEnds ends) { return inBatches(content, ends, true); }
 
   TempDir folder;
   testing::NativeOs os;
@@ -160,8 +167,40 @@ TEST_P(LineSourceTest, ReadsEveryCaseLineByLineAndInBatches) {
     for (LineEnds ends : {LineEnds::CarriageReturn, LineEnds::AsFirstLineEnd}) {
       expectRead(c, lineByLine(c.content, ends));
       expectRead(c, inBatches(c.content, ends));
+      expectRead(c, skippingCopies(c.content, ends));
     }
   }
+}
+
+// Runs of equal lines, as a sorted file holds them, and the line ends and
+// near-copies that must stop a run.
+TEST_P(LineSourceTest, SkippingCopiesGivesTheLinesReadOneByOne) {
+  auto times = [](std::size_t count, const std::string& text) {
+    std::string all;
+    for (std::size_t i = 0; i < count; ++i) all += text;
+    return all;
+  };
+  std::string longest(kMaxLineLength, 'L');
+  const std::string cases[] = {
+      times(5000, "GENERAL\r\n") + times(3, "SYSOP\r\n") + times(2000, "TECHTALK\r\n"),
+      times(300, "\r\n") + "A\r\n",                       // empty names
+      times(100, "A\r\n") + "A",                            // the last line has no end
+      times(100, "A\r\n") + "A\r" + "\nA\r\n" + "A\r\n",  // a LF after a lone CR belongs to it
+      times(50, "A\r") + times(50, "A\r\n"),                 // runs of lone CRs are read line by line
+      times(99, "AB\r\n") + "AC\r\n" + times(99, "AB\r\n"),  // one byte differs
+      times(99, "AB\r\n") + "AB\n\r\n" + "AB\r\n",          // a LF inside the next line
+      times(99, "AB\r\n") + "\x1A" "AB\r\n",                // the file ends inside a run
+      times(3, longest + "\r\n") + longest + "X\r\n",         // then a line too long
+  };
+  for (const std::string& content : cases) {
+    SCOPED_TRACE(content.substr(0, 40));
+    ReadResult plain = lineByLine(content, LineEnds::CarriageReturn);
+    ReadResult skipping = skippingCopies(content, LineEnds::CarriageReturn);
+    EXPECT_EQ(skipping.lines, plain.lines);
+    EXPECT_EQ(skipping.error, plain.error);
+  }
+  ReadResult unix = skippingCopies(times(100, "A\n") + "A\r\nA\r\n", LineEnds::AsFirstLineEnd);
+  EXPECT_EQ(unix.lines, std::vector<std::string>(102, "A"));
 }
 
 TEST_P(LineSourceTest, ReadsUnixLineEndsWhereTheFirstLineEndIsALoneLineFeed) {

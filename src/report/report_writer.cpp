@@ -1,8 +1,12 @@
 #include "report/report_writer.h"
 
+#include <new>
+#include <optional>
 #include <string>
 
 #include "textio/byte_words.h"
+#include "textio/error_numbers.h"
+#include "textio/fatal_error.h"
 #include "textio/format.h"
 #include "textio/program_identity.h"
 
@@ -49,17 +53,30 @@ void ReportWriter::writeBlock(ListKind kind) {
   std::int64_t adjust = scan ? -1 : 0;
   std::int64_t run = 0;
   std::int64_t total = 0;
-  while (!sorted.atEnd(Location::CountingAtEnd)) {
-    std::string_view line = sorted.readLine(Location::CountingReadLine);
-    if (sameBytes(line, previous)) {
-      ++run;
-    } else {
-      writeAreaLine(previous, run + adjust);
-      if (scan) total += run + adjust;
-      run = 1;
-      previous.assign(line);
+  // Line by line to the end, each line's equal followers taken with it.
+  LineSource& source = sorted.lines(Location::CountingAtEnd);
+  std::optional<LineBatch> batch;
+  try {
+    batch.emplace(files_.options().readSize);
+  } catch (const std::bad_alloc&) {
+    fatalError(error::kOutOfMemory, Location::CountingReadLine);
+  }
+  while (source.fill(*batch, Location::CountingAtEnd, Location::CountingAtEnd)) {
+    LineCursor lines(*batch);
+    std::string_view line;
+    while (lines.next(line)) {
+      std::int64_t count = 1 + static_cast<std::int64_t>(lines.skipCopiesOf(line));
+      if (sameBytes(line, previous)) {
+        run += count;
+      } else {
+        writeAreaLine(previous, run + adjust);
+        if (scan) total += run + adjust;
+        run = count;
+        previous.assign(line);
+      }
+      if (!scan) total += count;
     }
-    if (!scan) ++total;
+    if (lines.stoppedAtLongLine()) fatalError(error::kLineTooLong, Location::CountingReadLine);
   }
   writeAreaLine(previous, run + adjust);
   if (scan) total += run + adjust;

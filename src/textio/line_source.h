@@ -115,6 +115,12 @@ class LineCursor {
   }
   bool stoppedAtLongLine() const { return longLine_; }
 
+  // Skips the lines right after `line` (the one next() just gave, ended by
+  // CR LF) that equal it and end the same way, and gives how many: a sorted
+  // file is mostly such runs, and a run is compared as bytes, many lines at
+  // a time.
+  std::uint64_t skipCopiesOf(std::string_view line);
+
   class Iterator {
    public:
     explicit Iterator(LineCursor* cursor) : cursor_(cursor) { ++*this; }
