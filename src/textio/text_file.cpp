@@ -98,9 +98,11 @@ void TextFile::openOnDisk(std::string_view name, const TextFileOptions& options,
       source_->readAhead(options.readSize, location);
       break;
     // A device or pipe (/dev/null, /dev/full, a FIFO) has no length to cut
-    // and no position to seek: it is written as it comes.
+    // and no position to seek: it is written as it comes. An empty file is
+    // not cut either: some file systems write out at its closing a file
+    // that was cut to nothing, taking it for one being replaced.
     case OpenMode::Write:
-      if (status.isRegularFile) {
+      if (status.isRegularFile && status.size > 0) {
         if (int failure = os_.truncate(fd_, 0); failure != 0) failOpen(failure, location);
       }
       writer_->attach(fd_);
