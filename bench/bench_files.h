@@ -44,7 +44,7 @@ bool readSampleLog(benchmark::State& state, Read&& read) {
     return false;
   }
   LineSource source(os, LineEnds::AsFirstLineEnd);
-  source.attach(static_cast<int>(fd));
+  source.attach(static_cast<int>(fd), false);
   read(source);
   os.close(static_cast<int>(fd));
   return true;

@@ -119,6 +119,11 @@ class RecordingOs final : public Os {
     call.result = next_.read(fd, buffer, size);
     return call.result;
   }
+  std::int64_t readAt(int fd, std::uint64_t offset, void* buffer, std::size_t size) override {
+    CallRecord& call = note(OsCall::Read, fd);
+    call.result = next_.readAt(fd, offset, buffer, size);
+    return call.result;
+  }
   std::int64_t write(int fd, const void* buffer, std::size_t size) override {
     CallRecord& call = note(OsCall::Write, fd);
     call.result = next_.write(fd, buffer, size);

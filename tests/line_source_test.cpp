@@ -156,6 +156,33 @@ class LineSourceTest : public ::testing::TestWithParam<std::size_t> {
   }
   ReadResult skippingCopies(const std::string& content, LineEnds ends) { return inBatches(content, ends, true); }
 
+  // As threads read a file: three batches claimed ahead, read last first,
+  // their lines taken and settled in the order claimed.
+  ReadResult inClaimedBatches(const std::string& content, LineEnds ends) {
+    ReadResult result;
+    result.error = fatalErrorOf([&] {
+      LineSource& source = openCase(content, ends).lines(kAt);
+      std::vector<LineBatch> batches;
+      for (int i = 0; i < 3; ++i) batches.emplace_back(GetParam());
+      for (bool more = true; more;) {
+        std::size_t claimed = 0;
+        while (claimed < batches.size() && source.claim(batches[claimed], kAt, kAt)) ++claimed;
+        for (std::size_t i = claimed; i-- > 0;) source.read(batches[i]);
+        more = claimed == batches.size();
+        for (std::size_t i = 0; i < claimed; ++i) {
+          LineCursor lines(batches[i]);
+          for (std::string_view line : lines) result.lines.emplace_back(line);
+          if (lines.stoppedAtLongLine()) fatalError(error::kLineTooLong, kAt);
+          if (!source.settle(batches[i], kAt, kAt)) {
+            more = false;
+            break;
+          }
+        }
+      }
+    });
+    return result;
+  }
+
   TempDir folder;
   testing::NativeOs os;
   std::unique_ptr<FileTable> table;
@@ -168,6 +195,7 @@ TEST_P(LineSourceTest, ReadsEveryCaseLineByLineAndInBatches) {
       expectRead(c, lineByLine(c.content, ends));
       expectRead(c, inBatches(c.content, ends));
       expectRead(c, skippingCopies(c.content, ends));
+      expectRead(c, inClaimedBatches(c.content, ends));
     }
   }
 }
@@ -208,6 +236,7 @@ TEST_P(LineSourceTest, ReadsUnixLineEndsWhereTheFirstLineEndIsALoneLineFeed) {
     SCOPED_TRACE(c.name);
     expectRead(c, lineByLine(c.content, LineEnds::AsFirstLineEnd));
     expectRead(c, inBatches(c.content, LineEnds::AsFirstLineEnd));
+    expectRead(c, inClaimedBatches(c.content, LineEnds::AsFirstLineEnd));
   }
   // The program's own files keep the lone LF as data.
   ReadResult own = lineByLine("A\nB\r\n", LineEnds::CarriageReturn);

@@ -4,6 +4,7 @@
 // failure must leave lists that the plain pass leaves at that point.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -91,11 +92,30 @@ class ReadCounting final : public testing::ForwardingOs {
  public:
   using ForwardingOs::ForwardingOs;
   std::int64_t read(int fd, void* buffer, std::size_t size) override {
-    std::int64_t result = next_.read(fd, buffer, size);
+    return counted(next_.read(fd, buffer, size));
+  }
+  std::int64_t readAt(int fd, std::uint64_t offset, void* buffer, std::size_t size) override {
+    return counted(next_.readAt(fd, offset, buffer, size));
+  }
+  std::atomic<std::size_t> bytesRead = 0;
+
+ private:
+  std::int64_t counted(std::int64_t result) {
     if (result > 0) bytesRead += static_cast<std::size_t>(result);
     return result;
   }
-  std::size_t bytesRead = 0;
+};
+
+// Files that look like pipes: read one read after another, never at an
+// offset.
+class PipesOnly final : public testing::ForwardingOs {
+ public:
+  using ForwardingOs::ForwardingOs;
+  int fileStatus(int fd, FileStatus& status) override {
+    int result = next_.fileStatus(fd, status);
+    status.isRegularFile = false;
+    return result;
+  }
 };
 
 std::vector<std::pair<std::string, std::string>> awkwardLogs() {
@@ -140,6 +160,10 @@ class LogPassThreadsTest : public ::testing::TestWithParam<Setting> {
     }
     return 0;
   }
+  int passFromPipe(const std::string& log, Os& os, LogCounts& counts, ShownCount& progress) {
+    PipesOnly pipes(os);
+    return pass(log, pipes, counts, progress);
+  }
 
   testing::TempDir folder;
   testing::ScopedWorkingDirectory inFolder{folder.path()};
@@ -150,44 +174,61 @@ TEST_P(LogPassThreadsTest, WritesWhatThePlainPassWrites) {
   for (const auto& [name, log] : awkwardLogs()) {
     SCOPED_TRACE(name);
     Expected expected = passLineByLine(log);
-    LogCounts counts;
-    ShownCount progress;
-    int error = pass(log, posix, counts, progress);
-    EXPECT_EQ(error, expected.longLine ? error::kLineTooLong : 0);
-    EXPECT_EQ(readFile("qv.log"), listOf(expected.toss, expected.toss.size()));
-    EXPECT_EQ(readFile("qvs.log"), listOf(expected.scan, expected.scan.size()));
-    EXPECT_EQ(progress.shown, expected.lines);
-    if (error == 0) {
-      EXPECT_EQ(counts.tossCount, expected.toss.size());
-      EXPECT_EQ(counts.scanCount, expected.scan.size());
+    for (bool fromPipe : {false, true}) {
+      SCOPED_TRACE(fromPipe ? "from a pipe" : "from a file");
+      LogCounts counts;
+      ShownCount progress;
+      int error = fromPipe ? passFromPipe(log, posix, counts, progress) : pass(log, posix, counts, progress);
+      EXPECT_EQ(error, expected.longLine ? error::kLineTooLong : 0);
+      EXPECT_EQ(readFile("qv.log"), listOf(expected.toss, expected.toss.size()));
+      EXPECT_EQ(readFile("qvs.log"), listOf(expected.scan, expected.scan.size()));
+      EXPECT_EQ(progress.shown, expected.lines);
+      if (error == 0) {
+        EXPECT_EQ(counts.tossCount, expected.toss.size());
+        EXPECT_EQ(counts.scanCount, expected.scan.size());
+      }
     }
   }
 }
 
-// A read that fails: the lists hold the entries of every line that the
-// reads before it gave whole, and nothing else.
+// A read that fails: the lists hold the entries of the lines before some
+// line, those the count shows, and nothing else. Where the log is read one
+// read after another, those are the lines the reads before gave whole.
 TEST_P(LogPassThreadsTest, ReadFailureLeavesTheEntriesOfTheLinesReadBefore) {
   std::string log = testing::generateLog(11, 2000, "R").text();
   Expected whole = passLineByLine(log);
-  for (std::uint64_t n : {1, 2, 3, 7, 20}) {
-    SCOPED_TRACE(n);
-    FaultyOs faulty(posix);
-    ReadCounting counting(faulty);
-    faulty.failCallOf(OsCall::Read, n, EIO);
-    LogCounts counts;
-    ShownCount progress;
-    int error = pass(log, counting, counts, progress);
-    if (faulty.failures() == 0) continue;  // the log took fewer reads
-    EXPECT_EQ(error, error::kMediaError);
-    std::size_t lines = 0;
-    while (lines < whole.lines && whole.lineEnds[lines] <= counting.bytesRead) ++lines;
-    // The first read is made as the log is opened, before the lists are.
-    auto listFile = [](const char* name) { return testing::fileExists(name) ? readFile(name) : std::string(); };
-    EXPECT_EQ(listFile("qv.log"), listOf(whole.toss, lines > 0 ? whole.tossThrough[lines - 1] : 0));
-    EXPECT_EQ(listFile("qvs.log"), listOf(whole.scan, lines > 0 ? whole.scanThrough[lines - 1] : 0));
-    std::remove("qv.log");
-    std::remove("qvs.log");
-    EXPECT_EQ(progress.shown, lines);
+  for (bool fromPipe : {false, true}) {
+    for (std::uint64_t n : {1, 2, 3, 7, 20}) {
+      SCOPED_TRACE(::testing::Message() << n << (fromPipe ? " from a pipe" : " from a file"));
+      std::remove("qv.log");
+      std::remove("qvs.log");
+      FaultyOs faulty(posix);
+      ReadCounting counting(faulty);
+      faulty.failCallOf(OsCall::Read, n, EIO);
+      LogCounts counts;
+      ShownCount progress;
+      int error = fromPipe ? passFromPipe(log, counting, counts, progress) : pass(log, counting, counts, progress);
+      if (faulty.failures() == 0) continue;  // the log took fewer reads
+      // A file is read ahead at offsets: a read past its end may fail
+      // unneeded.
+      if (error != 0 || fromPipe) {
+        EXPECT_EQ(error, error::kMediaError);
+      }
+      std::size_t lines = progress.shown;
+      if (error == 0) {
+        EXPECT_EQ(lines, whole.lines);
+      }
+      if (fromPipe) {
+        lines = 0;
+        while (lines < whole.lines && whole.lineEnds[lines] <= counting.bytesRead) ++lines;
+        EXPECT_EQ(progress.shown, lines);
+      }
+      ASSERT_LE(lines, whole.lines);
+      // The first read is made as the log is opened, before the lists are.
+      auto listFile = [](const char* name) { return testing::fileExists(name) ? readFile(name) : std::string(); };
+      EXPECT_EQ(listFile("qv.log"), listOf(whole.toss, lines > 0 ? whole.tossThrough[lines - 1] : 0));
+      EXPECT_EQ(listFile("qvs.log"), listOf(whole.scan, lines > 0 ? whole.scanThrough[lines - 1] : 0));
+    }
   }
 }
 

@@ -57,6 +57,10 @@ class ObservedOs final : public testing::ForwardingOs {
     before(OsCall::Read, "");
     return next_.read(fd, buffer, size);
   }
+  std::int64_t readAt(int fd, std::uint64_t offset, void* buffer, std::size_t size) override {
+    before(OsCall::Read, "");
+    return next_.readAt(fd, offset, buffer, size);
+  }
   int close(int fd) override {
     openDescriptors.erase(fd);
     return next_.close(fd);

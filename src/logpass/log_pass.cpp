@@ -129,8 +129,11 @@ LogCounts LogPass::run(FileTable& files, std::string_view logName, LineProgress&
   }
   map.run(
       slots.size(),
-      [&](std::size_t slot) { return lines.fill(slots[slot].lines, Location::LogAtEnd, Location::LogReadLine); },
-      [&](std::size_t slot) noexcept { findEntries(slots[slot]); },
+      [&](std::size_t slot) { return lines.claim(slots[slot].lines, Location::LogAtEnd, Location::LogReadLine); },
+      [&](std::size_t slot) noexcept {
+        lines.read(slots[slot].lines);
+        findEntries(slots[slot]);
+      },
       [&](std::size_t slot) {
         // The entries of the batch, each with its line end, a few writes in
         // all; the count shown once the lines before the last have theirs
@@ -147,7 +150,7 @@ LogCounts LogPass::run(FileTable& files, std::string_view logName, LineProgress&
         counts.tossCount += batch.toss.count();
         counts.scanCount += batch.scan.count();
         if (batch.longLine) fatalError(error::kLineTooLong, Location::LogReadLine);
-        return true;
+        return lines.settle(batch.lines, Location::LogAtEnd, Location::LogReadLine);
       });
 
   files.close(kLogFile, Location::LogClose);

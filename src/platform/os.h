@@ -45,6 +45,9 @@ class Os {
   virtual std::int64_t openStandardInput() = 0;
   // One read request; a short count is not an error. 0 at the end.
   virtual std::int64_t read(int fd, void* buffer, std::size_t size) = 0;
+  // One read request at an absolute offset of a file; safe on several
+  // threads at once. A file read this way is not read with read() after it.
+  virtual std::int64_t readAt(int fd, std::uint64_t offset, void* buffer, std::size_t size) = 0;
   // One write request; may write fewer bytes than asked.
   virtual std::int64_t write(int fd, const void* buffer, std::size_t size) = 0;
   // Moves to an absolute offset; returns it or a failure.

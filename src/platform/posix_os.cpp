@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace qvsum {
@@ -93,6 +94,15 @@ std::int64_t PosixOs::openRefusingOthersLinks(const std::string& path, int flags
 std::int64_t PosixOs::read(int fd, void* buffer, std::size_t size) {
   for (;;) {
     ssize_t count = ::read(fd, buffer, size);
+    if (count >= 0) return count;
+    if (!askAgain()) return failure();
+  }
+}
+
+std::int64_t PosixOs::readAt(int fd, std::uint64_t offset, void* buffer, std::size_t size) {
+  if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return -EINVAL;
+  for (;;) {
+    ssize_t count = ::pread(fd, buffer, size, static_cast<off_t>(offset));
     if (count >= 0) return count;
     if (!askAgain()) return failure();
   }

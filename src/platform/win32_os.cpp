@@ -99,6 +99,20 @@ std::int64_t Win32Os::read(int fd, void* buffer, std::size_t size) {
   }
 }
 
+std::int64_t Win32Os::readAt(int fd, std::uint64_t offset, void* buffer, std::size_t size) {
+  HANDLE file = handleOf(fd);
+  DWORD asked = size > kMostPerCall ? kMostPerCall : static_cast<DWORD>(size);
+  for (;;) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD count = 0;
+    if (ReadFile(file, buffer, asked, &count, &at)) return count;
+    if (GetLastError() == ERROR_HANDLE_EOF) return 0;
+    if (!askAgain()) return failure();
+  }
+}
+
 std::int64_t Win32Os::write(int fd, const void* buffer, std::size_t size) {
   HANDLE file = handleOf(fd);
   DWORD asked = size > kMostPerCall ? kMostPerCall : static_cast<DWORD>(size);

@@ -54,11 +54,14 @@ bool AreaList::load(ListKind kind, std::uint64_t count) {
     if (left > 0) {
       map_.run(
           slots.size(),
-          [&](std::size_t slot) { return lines.fill(slots[slot].lines, Location::ListReadLine, Location::ListReadLine); },
-          [&](std::size_t slot) noexcept { slots[slot].names.count(slots[slot].lines, kind); },
+          [&](std::size_t slot) { return lines.claim(slots[slot].lines, Location::ListReadLine, Location::ListReadLine); },
+          [&](std::size_t slot) noexcept {
+            lines.read(slots[slot].lines);
+            slots[slot].names.count(slots[slot].lines, kind);
+          },
           [&](std::size_t slot) {
             left -= take(slots[slot], left);
-            return left > 0;
+            return left > 0 && lines.settle(slots[slot].lines, Location::ListReadLine, Location::ListReadLine);
           });
     }
   } catch (const std::bad_alloc&) {

@@ -19,12 +19,28 @@ constexpr char kEndOfFile = 0x1A;
 constexpr std::size_t kLongestUnfinished = kMaxLineLength + 1;
 // The most bytes of copies a run of equal lines compares at once.
 constexpr std::size_t kLargestCopiesPiece = 64 * 1024;
+// The bytes before a claimed batch that tell whether a line starts at its
+// first byte: a CR, or a CR LF.
+constexpr std::size_t kLookBack = 2;
+// Read past a claimed batch at first, for the line that runs over its end;
+// more only when that line is longer.
+constexpr std::size_t kFirstOverrun = 4096;
+constexpr std::size_t kUnknown = SIZE_MAX;
+
+// Cuts `size` at a 0x1A at or after `from`; true when there is one.
+bool cutAtEndOfFile(const char* bytes, std::size_t from, std::size_t& size) {
+  if (from >= size) return false;
+  const void* stop = std::memchr(bytes + from, kEndOfFile, size - from);
+  if (stop == nullptr) return false;
+  size = static_cast<std::size_t>(static_cast<const char*>(stop) - bytes);
+  return true;
+}
 
 }  // namespace
 
 LineBatch::LineBatch(std::size_t readSize)
     : readSize_(readSize > 0 ? readSize : 1),
-      capacity_(readSize_ + LineSource::kMostCarried),
+      capacity_(readSize_ + LineSource::kMostCarried + kLookBack),
       buffer_(capacity_ < UINT32_MAX - kSlack ? new char[capacity_ + kSlack]() : throw std::bad_alloc()) {}
 
 std::uint64_t LineCursor::skipCopiesOf(std::string_view line) {
@@ -60,6 +76,8 @@ std::uint64_t LineCursor::skipCopiesOf(std::string_view line) {
 
 bool LineSource::fill(LineBatch& batch, Location atLineStart, Location inLine) {
   if (longLineNext_) fatalError(error::kLineTooLong, inLine);
+  batch.positioned_ = false;
+  batch.begin_ = 0;
   std::memcpy(batch.buffer_.get(), carry_, carried_);
   std::size_t size = carried_;
   // Line ends are looked for from here: none lies in an unfinished line.
@@ -111,6 +129,7 @@ std::size_t LineSource::readInto(char* to, std::size_t room, Location location) 
     return 0;
   }
   std::size_t got = static_cast<std::size_t>(count);
+  position_ += got;
   if (const void* stop = std::memchr(to, kEndOfFile, got); stop != nullptr) {  // nothing after it counts
     got = static_cast<std::size_t>(static_cast<const char*>(stop) - to);
     finished_ = true;
@@ -137,6 +156,118 @@ std::size_t LineSource::lastLineEnd(const LineBatch& batch, std::size_t from, st
     if (bytes[at] == kCarriageReturn) return at + 1;  // a LF after it is looked at by the next read
   }
   return 0;
+}
+
+bool LineSource::claim(LineBatch& batch, Location atLineStart, Location inLine) {
+  if (!claiming_) {
+    bool more = fill(batch, atLineStart, inLine);
+    // The unfinished line is read again at its offset, with the rest.
+    claiming_ = atOffsets_ && more && endsDecided_ && !finished_ && !longLineNext_;
+    if (claiming_) {
+      position_ -= carried_;
+      carried_ = 0;
+    }
+    return more;
+  }
+  batch.positioned_ = true;
+  batch.claimed_ = position_;
+  position_ += batch.readSize_;
+  batch.lineFeedEnds_ = lineFeedEnds_;
+  batch.begin_ = batch.size_ = 0;
+  batch.failure_ = 0;
+  batch.failedInLine_ = batch.longLineNext_ = batch.endsFile_ = false;
+  return true;
+}
+
+// The batch's lines are those starting in its claimed range: from the
+// first line start at or after the range's first byte, up to the first one
+// at or after its end, for which the line that runs over the end is read
+// too.
+void LineSource::read(LineBatch& batch) const noexcept {
+  if (!batch.positioned_) return;
+  char* bytes = batch.buffer_.get();
+  std::size_t back = static_cast<std::size_t>(std::min<std::uint64_t>(batch.claimed_, kLookBack));
+  std::uint64_t offset = batch.claimed_ - back;
+  std::size_t end = back + batch.readSize_;       // the range's end in the buffer
+  std::size_t longest = end + kMaxLineLength + 1;  // enough to see the end of any line that may be read
+  std::size_t wanted = std::min(end + kFirstOverrun, longest);
+  std::size_t size = 0;
+  if (std::int64_t failure = readFully(offset, bytes, wanted, size); failure < 0) {
+    batch.failure_ = failure;
+    return;
+  }
+  bool fileEnds = size < wanted;
+  fileEnds = cutAtEndOfFile(bytes, back, size) || fileEnds;
+
+  std::size_t first = lineStartFrom(bytes, back, size, fileEnds);
+  if (first >= end || first >= size) {  // no line starts in the range
+    batch.endsFile_ = fileEnds && size <= end;
+    return;
+  }
+  std::size_t next = size <= end ? size : lineStartFrom(bytes, end, size, fileEnds);
+  if (next == kUnknown && size < longest) {  // the last line is long: the rest of it
+    std::size_t more = 0;
+    std::int64_t failure = readFully(offset + size, bytes + size, longest - size, more);
+    if (failure < 0) {
+      batch.failure_ = failure;
+      batch.failedInLine_ = true;
+    } else {
+      std::size_t read = size;
+      size += more;
+      fileEnds = more < longest - read;
+      fileEnds = cutAtEndOfFile(bytes, read, size) || fileEnds;
+      next = lineStartFrom(bytes, end, size, fileEnds);
+    }
+  }
+  if (next == kUnknown) {  // it runs on past any line's length, or was not read
+    next = lineStartBefore(bytes, end, first);
+    batch.longLineNext_ = batch.failure_ == 0;
+  }
+  batch.begin_ = first;
+  batch.size_ = next - first;
+  batch.endsFile_ = batch.failure_ == 0 && !batch.longLineNext_ && fileEnds && next >= size;
+}
+
+bool LineSource::settle(const LineBatch& batch, Location atLineStart, Location inLine) const {
+  if (batch.failure_ < 0) endRunFor(batch.failure_, batch.failedInLine_ ? inLine : atLineStart);
+  if (batch.longLineNext_) fatalError(error::kLineTooLong, inLine);
+  return !batch.endsFile_;
+}
+
+std::int64_t LineSource::readFully(std::uint64_t offset, char* to, std::size_t size, std::size_t& got) const {
+  got = 0;
+  while (got < size) {
+    std::int64_t count = os_.readAt(fd_, offset + got, to + got, size - got);
+    if (count < 0) return count;
+    if (count == 0) break;
+    got += static_cast<std::size_t>(count);
+  }
+  return 0;
+}
+
+std::size_t LineSource::lineStartFrom(const char* bytes, std::size_t at, std::size_t size, bool fileEnds) const {
+  if (at == 0) return 0;  // the file's first byte
+  // Where the line ended by the CR or LF at `end` is followed by the next.
+  auto after = [&](std::size_t end) {
+    if (bytes[end] == kLineFeed) return end + 1;
+    if (end + 1 < size) return bytes[end + 1] == kLineFeed ? end + 2 : end + 1;
+    return fileEnds ? end + 1 : kUnknown;
+  };
+  char before = bytes[at - 1];
+  if (before == kCarriageReturn) return after(at - 1);
+  if (before == kLineFeed && (lineFeedEnds_ || (at >= 2 && bytes[at - 2] == kCarriageReturn))) return at;
+  for (std::size_t end = at; end < size; ++end) {
+    if (bytes[end] == kCarriageReturn || (lineFeedEnds_ && bytes[end] == kLineFeed)) return after(end);
+  }
+  return fileEnds ? size : kUnknown;
+}
+
+std::size_t LineSource::lineStartBefore(const char* bytes, std::size_t at, std::size_t lowest) const {
+  for (std::size_t end = at; end-- > lowest;) {
+    if (bytes[end] == kCarriageReturn) return bytes[end + 1] == kLineFeed ? end + 2 : end + 1;
+    if (bytes[end] == kLineFeed && (lineFeedEnds_ || (end > 0 && bytes[end - 1] == kCarriageReturn))) return end + 1;
+  }
+  return lowest;
 }
 
 }  // namespace qvsum

@@ -44,7 +44,7 @@ class LineBatch {
   // kept in 32 bits).
   explicit LineBatch(std::size_t readSize);
 
-  const char* data() const { return buffer_.get(); }
+  const char* data() const { return buffer_.get() + begin_; }
   std::size_t size() const { return size_; }
   // The most bytes a batch may hold: a read after what was carried over.
   std::size_t capacity() const { return capacity_; }
@@ -59,8 +59,18 @@ class LineBatch {
   std::size_t readSize_;
   std::size_t capacity_;  // bytes, the slack not counted
   std::unique_ptr<char[]> buffer_;
+  std::size_t begin_ = 0;  // where its first line starts in the buffer
   std::size_t size_ = 0;
   bool lineFeedEnds_ = false;
+  // A batch claimed at an offset of a file: its lines are those that start
+  // in [claimed_, claimed_ + readSize_), read on any thread; what the
+  // reading met is settled afterwards, on the claiming thread.
+  bool positioned_ = false;
+  std::uint64_t claimed_ = 0;
+  std::int64_t failure_ = 0;
+  bool failedInLine_ = false;
+  bool longLineNext_ = false;
+  bool endsFile_ = false;
 };
 
 // The bit mask of the line ends among the 64 bytes at `bytes`: CR, and LF
@@ -204,11 +214,17 @@ class LineCursor {
   bool longLine_ = false;
 };
 
-// Reads a file into batches of whole lines.
+// Reads a file into batches of whole lines: one after another with fill(),
+// or, to have the batches read side by side, claimed with claim(), read
+// with read() on any thread and settled with settle() in the order claimed.
 class LineSource {
  public:
   LineSource(Os& os, LineEnds ends) : os_(os), ends_(ends) {}
-  void attach(int fd) { fd_ = fd; }
+  // `atOffsets`: the file can be read at any offset (a regular file).
+  void attach(int fd, bool atOffsets) {
+    fd_ = fd;
+    atOffsets_ = atOffsets;
+  }
 
   // Fills `batch` with the next whole lines: at least one read, unless the
   // file has ended. False when no byte is left before the file's end or a
@@ -225,6 +241,17 @@ class LineSource {
   // what it gives goes into the first batch.
   void readAhead(std::size_t size, Location location);
 
+  // The next batch, as fill() gives it; for a file read at offsets, once
+  // its first line end has been read, only the place of the batch in the
+  // file, to be read by read(). False when the file has ended.
+  bool claim(LineBatch& batch, Location atLineStart, Location inLine);
+  // Reads a claimed batch; nothing for one that fill() gave. On any thread.
+  void read(LineBatch& batch) const noexcept;
+  // Once the batch's lines are taken: ends the run for what its reading
+  // met after them (a failed read, a line too long). False when the file
+  // ended in it.
+  bool settle(const LineBatch& batch, Location atLineStart, Location inLine) const;
+
  private:
   // One read of at most `room` bytes to `to`; gives the bytes that count
   // (none after a 0x1A).
@@ -233,9 +260,24 @@ class LineSource {
   // Where the last line end in batch[from, size) ends; 0 when there is
   // none.
   std::size_t lastLineEnd(const LineBatch& batch, std::size_t from, std::size_t size) const;
+  // Reads [offset, offset + size) to `to` until it is full or the file
+  // ends; gives the bytes read, or the failure (< 0) with `got` the bytes
+  // before it.
+  std::int64_t readFully(std::uint64_t offset, char* to, std::size_t size, std::size_t& got) const;
+  // Where the first line starting at or after `at` starts in bytes[0,
+  // size), the bytes from 2 before `at` on being the file's; kUnknown when
+  // that needs bytes past `size` (`size` is then where the file ends if
+  // `fileEnds`).
+  std::size_t lineStartFrom(const char* bytes, std::size_t at, std::size_t size, bool fileEnds) const;
+  // Where the last line starting before `at` starts, `lowest` (a line
+  // start) if none after it does.
+  std::size_t lineStartBefore(const char* bytes, std::size_t at, std::size_t lowest) const;
 
   Os& os_;
   int fd_ = -1;
+  bool atOffsets_ = false;
+  bool claiming_ = false;       // batches are claimed at offsets from here on
+  std::uint64_t position_ = 0;  // of the next read, or the next claim
   LineEnds ends_;
   bool endsDecided_ = false;
   bool lineFeedEnds_ = false;

@@ -72,7 +72,8 @@ std::unique_ptr<TextFile> TextFile::open(Os& os, int number, std::string_view na
 void TextFile::openOnDisk(std::string_view name, const TextFileOptions& options, Location location) {
   std::string path = resolveFileName(os_, name);
   std::int64_t result = 0;
-  if (mode_ == OpenMode::Read && namesStandardInput(os_, name)) {
+  bool standardInput = mode_ == OpenMode::Read && namesStandardInput(os_, name);
+  if (standardInput) {
     result = os_.openStandardInput();
   } else {
     for (OpenAccess access : accessesFor(mode_)) {
@@ -94,7 +95,9 @@ void TextFile::openOnDisk(std::string_view name, const TextFileOptions& options,
 
   switch (mode_) {
     case OpenMode::Read:
-      source_->attach(fd_);
+      // The standard input may have been read from already: it is read on
+      // from where it stands.
+      source_->attach(fd_, status.isRegularFile && !standardInput);
       source_->readAhead(options.readSize, location);
       break;
     // A device or pipe (/dev/null, /dev/full, a FIFO) has no length to cut

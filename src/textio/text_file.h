@@ -86,7 +86,6 @@ class TextFile {
       : os_(os),
         number_(number),
         mode_(mode),
-        device_(device),
         reading_(mode == OpenMode::Read && device == ReservedDevice::None),
         writing_(mode == OpenMode::Write || mode == OpenMode::Append) {}
   void openOnDisk(std::string_view name, const TextFileOptions& options, Location location);
@@ -100,7 +99,6 @@ class TextFile {
   Os& os_;
   int number_;
   OpenMode mode_;
-  ReservedDevice device_;
   bool reading_;
   bool writing_;
   int fd_ = -1;

@@ -15,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!input) return 0;
   auto expected = qvsum::fuzz::expectedLines(input->file, input->plan.asFirstLineEnd, true);
   qvsum::fuzz::checkLineSource(input->file, expected, input->plan);
+  qvsum::fuzz::checkClaimedBatches(input->file, expected, input->plan);
   qvsum::fuzz::checkTextFile(input->file, expected, input->plan, input->atEndBeforeEachLine);
   return 0;
 }

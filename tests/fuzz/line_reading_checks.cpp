@@ -85,7 +85,7 @@ void checkOutcome(std::string_view file, const ReadPlan& plan, const ExpectedLin
 void checkLineSource(std::string_view file, const ExpectedLines& expected, const ReadPlan& plan) {
   MemoryOs os(file, plan.reads);
   LineSource source(os, lineEndsOf(plan));
-  source.attach(MemoryOs::kFd);
+  source.attach(MemoryOs::kFd, false);
   LineBatch batches[2] = {LineBatch(plan.batchReads[0]), LineBatch(plan.batchReads[1])};
   ReadOutcome outcome;
   // The first line of the last batch: filling the other one leaves it be.
@@ -123,6 +123,49 @@ void checkLineSource(std::string_view file, const ExpectedLines& expected, const
     outcome.failure = failure;
   }
   checkOutcome(file, plan, expected, os, outcome, {kOpen, kAtEnd, kReadLine, kReadLine});
+}
+
+void checkClaimedBatches(std::string_view file, const ExpectedLines& expected, const ReadPlan& plan) {
+  MemoryOs os(file, plan.reads);
+  LineSource source(os, lineEndsOf(plan));
+  source.attach(MemoryOs::kFd, true);
+  LineBatch batches[2] = {LineBatch(plan.batchReads[0]), LineBatch(plan.batchReads[1])};
+  ReadOutcome outcome;
+  try {
+    if (plan.readAhead > 0) source.readAhead(plan.readAhead, kOpen);
+    // Two batches claimed at a time and read the later one first, as
+    // threads may; their lines taken in order.
+    for (bool more = true; more && !outcome.stoppedAtLongLine;) {
+      std::size_t claimed = 0;
+      while (claimed < 2 && source.claim(batches[claimed], kAtEnd, kReadLine)) ++claimed;
+      for (std::size_t i = claimed; i-- > 0;) source.read(batches[i]);
+      more = claimed == 2;
+      for (std::size_t i = 0; i < claimed && !outcome.stoppedAtLongLine; ++i) {
+        check(batches[i].size() <= batches[i].capacity(), "a batch beyond its capacity");
+        LineCursor lines(batches[i]);
+        for (std::string_view line : lines) {
+          check(outcome.lines < expected.lines.size(), "more lines than the file holds");
+          check(line == expected.lines[outcome.lines], "the bytes of a line");
+          ++outcome.lines;
+        }
+        outcome.stoppedAtLongLine = lines.stoppedAtLongLine();
+        if (!outcome.stoppedAtLongLine && !source.settle(batches[i], kAtEnd, kReadLine)) {
+          more = false;
+          break;
+        }
+      }
+    }
+  } catch (const FatalError& failure) {
+    outcome.failure = failure;
+  }
+  if (!outcome.failure) {
+    check(outcome.lines == expected.lines.size(), "fewer lines than the file holds");
+    check(outcome.stoppedAtLongLine == expected.tooLong, "a stop at a line that is not too long");
+  } else if (outcome.failure->errorNumber == error::kLineTooLong) {
+    check(expected.tooLong && outcome.lines == expected.lines.size(), "error 15 but not after the last line");
+  } else {
+    check(os.readFailed() && outcome.failure->errorNumber == error::kMediaError, "a failure no read made");
+  }
 }
 
 void checkTextFile(std::string_view file, const ExpectedLines& expected, const ReadPlan& plan,

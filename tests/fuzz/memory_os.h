@@ -57,6 +57,23 @@ class MemoryOs final : public Os {
     ended_ = count == 0 || std::memchr(buffer, 0x1A, count) != nullptr;
     return static_cast<std::int64_t>(count);
   }
+  // At an offset: the same caps and the same failing read, counted with the
+  // others; nothing is checked of what was seen before.
+  std::int64_t readAt(int fd, std::uint64_t offset, void* buffer, std::size_t size) override {
+    check(fd == kFd, "a read on an unknown descriptor");
+    check(size > 0, "a read of 0 bytes, which cannot tell the end from a line");
+    if (static_cast<int>(calls_) == reads_.failingRead) {
+      ++calls_;
+      failed_ = true;
+      return -EIO;
+    }
+    std::size_t cap = reads_.caps[calls_++ % 2];
+    std::size_t from = static_cast<std::size_t>(std::min<std::uint64_t>(offset, file_.size()));
+    std::size_t count = std::min(size, file_.size() - from);
+    if (cap > 0 && count > cap) count = cap;
+    std::memcpy(buffer, file_.data() + from, count);
+    return static_cast<std::int64_t>(count);
+  }
   std::int64_t write(int, const void*, std::size_t) override { return -EBADF; }
   std::int64_t seek(int, std::uint64_t) override { return -ESPIPE; }
   int truncate(int, std::uint64_t) override { return -EBADF; }

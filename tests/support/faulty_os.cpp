@@ -35,6 +35,7 @@ void FaultyOs::failFile(OsCall kind, const std::string& name, int errnoValue, bo
 }
 
 int FaultyOs::decide(OsCall kind, const std::string& path, bool writing) {
+  std::lock_guard<std::mutex> lock(mutex_);
   history_.push_back(kind);
   std::uint64_t kindIndex = ++countOf_[kind];
   std::uint64_t index = nthKind_ ? kindIndex : history_.size();
@@ -67,6 +68,7 @@ std::size_t FaultyOs::shorten(std::size_t size) const {
 }
 
 std::string FaultyOs::pathOf(int fd) const {
+  std::lock_guard<std::mutex> lock(mutex_);
   auto found = paths_.find(fd);
   return found == paths_.end() ? std::string() : found->second;
 }
@@ -74,20 +76,30 @@ std::string FaultyOs::pathOf(int fd) const {
 std::int64_t FaultyOs::open(const std::string& path, OpenAccess access, bool create) {
   if (int failure = decide(OsCall::Open, path, access != OpenAccess::ReadOnly)) return -failure;
   std::int64_t fd = real_.open(path, access, create);
-  if (fd >= 0) paths_[static_cast<int>(fd)] = path;
+  if (fd >= 0) remember(static_cast<int>(fd), path);
   return fd;
 }
 
 std::int64_t FaultyOs::openStandardInput() {
   if (int failure = decide(OsCall::OpenStandardInput, kStandardInputPath)) return -failure;
   std::int64_t fd = real_.openStandardInput();
-  if (fd >= 0) paths_[static_cast<int>(fd)] = kStandardInputPath;
+  if (fd >= 0) remember(static_cast<int>(fd), kStandardInputPath);
   return fd;
 }
 
 std::int64_t FaultyOs::read(int fd, void* buffer, std::size_t size) {
   if (int failure = decide(OsCall::Read, pathOf(fd))) return -failure;
   return real_.read(fd, buffer, shorten(size));
+}
+
+std::int64_t FaultyOs::readAt(int fd, std::uint64_t offset, void* buffer, std::size_t size) {
+  if (int failure = decide(OsCall::Read, pathOf(fd))) return -failure;
+  return real_.readAt(fd, offset, buffer, shorten(size));
+}
+
+void FaultyOs::remember(int fd, const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  paths_[fd] = path;
 }
 
 std::int64_t FaultyOs::write(int fd, const void* buffer, std::size_t size) {
@@ -114,7 +126,10 @@ int FaultyOs::truncate(int fd, std::uint64_t length) {
 
 int FaultyOs::close(int fd) {
   std::string path = pathOf(fd);
-  paths_.erase(fd);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    paths_.erase(fd);
+  }
   int failure = decide(OsCall::Close, path);
   int result = real_.close(fd);  // a failed close still gives the descriptor back
   return failure ? -failure : result;

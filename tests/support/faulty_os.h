@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,7 @@ class FaultyOs final : public Os {
   std::int64_t open(const std::string& path, OpenAccess access, bool create) override;
   std::int64_t openStandardInput() override;
   std::int64_t read(int fd, void* buffer, std::size_t size) override;
+  std::int64_t readAt(int fd, std::uint64_t offset, void* buffer, std::size_t size) override;
   std::int64_t write(int fd, const void* buffer, std::size_t size) override;
   std::int64_t seek(int fd, std::uint64_t offset) override;
   int truncate(int fd, std::uint64_t length) override;
@@ -71,6 +73,7 @@ class FaultyOs final : public Os {
   int decide(OsCall kind, const std::string& path, bool writing = false);
   std::size_t shorten(std::size_t size) const;
   std::string pathOf(int fd) const;
+  void remember(int fd, const std::string& path);
 
   Os& real_;
   std::vector<OsCall> history_;
@@ -87,6 +90,8 @@ class FaultyOs final : public Os {
   std::map<int, std::string> paths_;
   std::uint64_t failures_ = 0;
   std::function<void()> whenFailing_;
+  // Reads at an offset come from several threads at once.
+  mutable std::mutex mutex_;
 };
 
 }  // namespace qvsum::testing

@@ -18,6 +18,9 @@ class ForwardingOs : public Os {
   }
   std::int64_t openStandardInput() override { return next_.openStandardInput(); }
   std::int64_t read(int fd, void* buffer, std::size_t size) override { return next_.read(fd, buffer, size); }
+  std::int64_t readAt(int fd, std::uint64_t offset, void* buffer, std::size_t size) override {
+    return next_.readAt(fd, offset, buffer, size);
+  }
   std::int64_t write(int fd, const void* buffer, std::size_t size) override { return next_.write(fd, buffer, size); }
   std::int64_t seek(int fd, std::uint64_t offset) override { return next_.seek(fd, offset); }
   int truncate(int fd, std::uint64_t length) override { return next_.truncate(fd, length); }
