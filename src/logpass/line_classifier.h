@@ -1,6 +1,7 @@
 // What a log line contributes: a toss entry (the line holds "Processing
 // Message in"), a scan entry (it holds "Scanning " but not "Scanning
-// Message Base"), both, or nothing. The entries are views into the line.
+// Message Base"), both, or nothing. The entries are views into the line,
+// also those of a kind the line does not give.
 #pragma once
 
 #include <string_view>
