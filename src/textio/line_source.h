@@ -49,12 +49,13 @@ class LineBatch {
   // The most bytes a batch may hold: a read after what was carried over.
   std::size_t capacity() const { return capacity_; }
   bool lineFeedEnds() const { return lineFeedEnds_; }
+  // Bytes after the last one that may be read, whatever they hold: line
+  // ends are looked for a whole block at a time, and short texts of the
+  // lines copied a few words at a time.
+  static constexpr std::size_t kSlack = 64;
 
  private:
   friend class LineSource;
-  // Line ends are looked for a whole block at a time, a little past the
-  // last byte.
-  static constexpr std::size_t kSlack = 64;
 
   std::size_t readSize_;
   std::size_t capacity_;  // bytes, the slack not counted
