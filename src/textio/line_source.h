@@ -154,24 +154,34 @@ class LineCursor {
     return valid >= kBlock ? ends : ends & ((std::uint64_t{1} << valid) - 1);
   }
 
+  // The position of the lowest bit set; some position when none is.
+  static std::uint32_t lowestBit(std::uint64_t bits) {
+    return static_cast<std::uint32_t>(std::countr_zero(bits | std::uint64_t{1} << 63));
+  }
+
   // Lists the line ends of the next blocks; false when none is left.
   bool listMore() {
-    listed_ = taken_ = 0;
-    for (; block_ < size_ && listed_ <= kListed - kBlock; block_ += kBlock) {
-      std::uint64_t ends = endsFrom(block_);
-      std::uint32_t* next = ends_ + listed_;
-      listed_ += bitCount(ends);
+    std::size_t listed = 0;  // kept out of the members while they are written
+    std::size_t block = block_;
+    for (; block < size_ && listed <= kListed - kBlock; block += kBlock) {
+      std::uint64_t ends = endsFrom(block);
+      std::uint32_t* next = ends_ + listed;
+      listed += bitCount(ends);
       // Four positions written whatever the block holds: the usual number.
+#pragma GCC unroll 4
       for (int i = 0; i < 4; ++i) {
-        next[i] = static_cast<std::uint32_t>(block_ + static_cast<std::size_t>(std::countr_zero(ends)));
+        next[i] = static_cast<std::uint32_t>(block) + lowestBit(ends);
         ends &= ends - 1;
       }
       for (int i = 4; ends != 0; ++i) {
-        next[i] = static_cast<std::uint32_t>(block_ + static_cast<std::size_t>(std::countr_zero(ends)));
+        next[i] = static_cast<std::uint32_t>(block) + lowestBit(ends);
         ends &= ends - 1;
       }
     }
-    return listed_ > 0;
+    block_ = block;
+    listed_ = listed;
+    taken_ = 0;
+    return listed > 0;
   }
   // What follows the last line end: the file's last line, without one.
   bool lastLine(std::string_view& line) {
