@@ -12,7 +12,8 @@ std::string_view withoutLeading(std::string_view text) {
   return text;
 }
 
-// Any line, found by searching for the markers.
+}  // namespace
+
 LineEntries classifyAnyLine(std::string_view line) {
   LineEntries entries{false, false, line.substr(0, 0), line.substr(0, 0)};
   TextPositions found = findTexts<kTossMarker, kScanMarker>(line);
@@ -31,30 +32,6 @@ LineEntries classifyAnyLine(std::string_view line) {
     entries.hasScan = true;
     entries.scanEntry = withoutLeading<kScanMarker>(rest);
   }
-  return entries;
-}
-
-}  // namespace
-
-LineEntries classifyLine(std::string_view line) {
-  // The usual lines of a log, told apart without a branch on which kind a
-  // line is (a log mixes them at random): those where the first two bytes
-  // of a marker start nowhere but at the line's start. There only the
-  // markers that start the line count, and no prefix comes twice.
-  if (line.size() < kShortestWindowed || line.size() > kLongestWindowed ||
-      pairsAfterFirst<kTossMarker, kScanMarker>(line)) {
-    return classifyAnyLine(line);
-  }
-  TextHead head = headOf(line);
-  bool scanMarker = startsWith<kScanMarker>(head);
-  // Cut by arithmetic, not by a choice: a choice would become a branch.
-  std::size_t tossCut = kTossPrefix.size() * startsWith<kTossPrefix>(head);
-  std::size_t scanCut = kScanMarker.size() * scanMarker;
-  LineEntries entries;
-  entries.hasToss = startsWith<kTossMarker>(head);
-  entries.tossEntry = {line.data() + tossCut, line.size() - tossCut};
-  entries.hasScan = scanMarker & !startsWith<kMessageBaseMarker>(head);
-  entries.scanEntry = {line.data() + scanCut, line.size() - scanCut};
   return entries;
 }
 
