@@ -141,13 +141,6 @@ class LineCursor {
   // a block.
   static constexpr std::size_t kListed = 128;
 
-  static std::size_t bitCount(std::uint64_t bits) {  // without needing a POPCNT instruction
-    bits -= (bits >> 1) & 0x5555555555555555ull;
-    bits = (bits & 0x3333333333333333ull) + ((bits >> 2) & 0x3333333333333333ull);
-    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-    return static_cast<std::size_t>((bits * 0x0101010101010101ull) >> 56);
-  }
-
   std::uint64_t endsFrom(std::size_t at) const {
     std::uint64_t ends = lineFeedEnds_ ? lineEndsIn<true>(bytes_ + at) : lineEndsIn<false>(bytes_ + at);
     std::size_t valid = size_ - at;
@@ -166,14 +159,15 @@ class LineCursor {
     for (; block < size_ && listed <= kListed - kBlock; block += kBlock) {
       std::uint64_t ends = endsFrom(block);
       std::uint32_t* next = ends_ + listed;
-      listed += bitCount(ends);
-      // Four positions written whatever the block holds: the usual number.
+      // Four positions written whatever the block holds (the usual
+      // number), and counted when they are ends.
 #pragma GCC unroll 4
       for (int i = 0; i < 4; ++i) {
         next[i] = static_cast<std::uint32_t>(block) + lowestBit(ends);
+        listed += ends != 0;
         ends &= ends - 1;
       }
-      for (int i = 4; ends != 0; ++i) {
+      for (int i = 4; ends != 0; ++i, ++listed) {
         next[i] = static_cast<std::uint32_t>(block) + lowestBit(ends);
         ends &= ends - 1;
       }
