@@ -28,9 +28,9 @@ struct LineEntries {
 LineEntries classifyAnyLine(std::string_view line);
 
 // The toss test, then the scan test on the line as the toss test left it;
-// `line` is a log line without its leading blanks. Inline: the call and
-// the entries passed through memory would cost about as much as the usual
-// line's classifying.
+// `line` is a log line without its leading blanks. Inline: a call, with
+// the entries passed back through memory, would add about a quarter to a
+// usual line's classifying.
 inline LineEntries classifyLine(std::string_view line) {
   // The usual lines of a log, told apart without a branch on which kind a
   // line is (a log mixes them at random): those where the first two bytes
