@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "fuzz/line_rules.h"
 
 namespace qvsum {
 namespace {
@@ -107,6 +110,42 @@ TEST(LineClassifierTest, FindsTheMarkersAtEveryPositionOfLongAndShortLines) {
     EXPECT_FALSE(base.hasScan);
     EXPECT_FALSE(classifyLine(filler).hasToss);
     EXPECT_FALSE(classifyLine(filler).hasScan);
+  }
+}
+
+// Usual lines are told apart from the words at their start and from where
+// the first two bytes of a marker start: each marker cut short at every
+// byte, at the start and further in, with what may follow it (the line's
+// end, a zero byte, a blank, another marker), at every length around the
+// limits of that shortcut, gives what the plain rules give. Each line lies
+// in a buffer of its own size, so that a read past it is caught by the
+// address checks.
+TEST(LineClassifierTest, MarkersCutShortAgreeWithThePlainRulesAtEveryLength) {
+  const std::string texts[] = {kToss, kScan, "Scanning Message Base", kToss + kScan, kScan + "Scanning Message Base"};
+  for (const std::string& text : texts) {
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+      for (char fill : {'N', '\0', ' ', 'S'}) {
+        for (std::size_t before : {0, 3, 17, 29, 33, 40}) {
+          for (std::size_t after = 0; after < 56; ++after) {
+            std::string made = std::string(before, 'x') + text.substr(0, cut) + std::string(after, fill);
+            if (after > 0 && fill == 'S') made += "canning ";
+            std::vector<char> bytes(made.begin(), made.end());
+            std::string_view line(bytes.data(), bytes.size());
+            SCOPED_TRACE(testing::PrintToString(made));
+            LineEntries expected = fuzz::expectedEntries(line);
+            LineEntries found = classifyLine(withoutLeadingBlanks(line));
+            ASSERT_EQ(found.hasToss, expected.hasToss);
+            ASSERT_EQ(found.hasScan, expected.hasScan);
+            if (expected.hasToss) {
+              ASSERT_EQ(found.tossEntry, expected.tossEntry);
+            }
+            if (expected.hasScan) {
+              ASSERT_EQ(found.scanEntry, expected.scanEntry);
+            }
+          }
+        }
+      }
+    }
   }
 }
 

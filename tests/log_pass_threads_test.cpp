@@ -124,6 +124,11 @@ std::vector<std::pair<std::string, std::string>> awkwardLogs() {
   std::string lines = "  " + toss + "GENERAL\r\n\r\n" + scan + "ECHO1.MSG (3 new)\r\n" + toss + scan + "NETMAIL.MSG\r" +
                       toss + toss + "TWICE\r\n" + "Now " + scan + "X.MSG\nsame line\r\n" + scan + "Message Base\r\n" +
                       std::string(kMaxLineLength - toss.size(), 'L') + "\r\n" + toss + std::string(kMaxLineLength - toss.size(), 'T') + "\r\n";
+  // Entries are copied a few words at a time: those about as long as the
+  // words, of both kinds, between lines that give none.
+  for (std::size_t size = 44; size < 52; ++size) {
+    lines += toss + std::string(size, 'E') + "\r\n" + std::string(size, 'p') + "\r\n" + scan + std::string(size, 'F') + "\r\n";
+  }
   std::string generated = testing::generateLog(7, 3000, "G").text();
   std::string unix = "Processing Message in ONE\nScanning TWO.MSG\r\nScanning THREE.MSG\nlast";
   return {

@@ -12,9 +12,10 @@ std::string_view withoutLeading(std::string_view text) {
   return text;
 }
 
-// Any line, found by searching for the markers.
+}  // namespace
+
 LineEntries classifyAnyLine(std::string_view line) {
-  LineEntries entries;
+  LineEntries entries{false, false, line.substr(0, 0), line.substr(0, 0)};
   TextPositions found = findTexts<kTossMarker, kScanMarker>(line);
   std::string_view rest = line;  // the line as the toss test leaves it
   std::size_t scanAt = found.second;
@@ -31,27 +32,6 @@ LineEntries classifyAnyLine(std::string_view line) {
     entries.hasScan = true;
     entries.scanEntry = withoutLeading<kScanMarker>(rest);
   }
-  return entries;
-}
-
-}  // namespace
-
-LineEntries classifyLine(std::string_view line) {
-  // The usual lines of a log, told apart from where the first two bytes of
-  // the markers start, without a branch on which kind a line is (a log
-  // mixes them at random): no marker at all; the toss prefix at the start
-  // and no other marker; the scan marker at the start and no other.
-  text_search::PairBits64 pairs = pairsInFirst48<kTossMarker, kScanMarker>(line);
-  bool exact = line.size() < 48;
-  bool tossLine = pairs.first == 1 && pairs.second == 0 && text_search::startsAt<kTossPrefix>(line, 0);
-  bool scanLine = pairs.first == 0 && pairs.second == 1 && text_search::startsAt<kScanMarker>(line, 0);
-  bool plainLine = pairs.first == 0 && pairs.second == 0;
-  if (!exact || !(tossLine | scanLine | plainLine)) return classifyAnyLine(line);
-  LineEntries entries;
-  entries.hasToss = tossLine;
-  entries.tossEntry = line.substr(tossLine ? kTossPrefix.size() : 0);
-  entries.hasScan = scanLine & !text_search::startsAt<kMessageBaseMarker>(line, 0);
-  entries.scanEntry = line.substr(scanLine ? kScanMarker.size() : 0);
   return entries;
 }
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "logpass/line_classifier.h"
-#include "textio/byte_words.h"
 #include "textio/error_numbers.h"
 #include "textio/fatal_error.h"
 #include "textio/file_names.h"
@@ -24,19 +23,27 @@ constexpr int kScanList = 3;
 class Entries {
  public:
   // An entry takes at most its line and two bytes: room for the entries of
-  // `lineBytes` bytes of lines of nine bytes or more (the shortest marker).
+  // `lineBytes` bytes of lines of nine bytes or more (the shortest marker),
+  // and for the words written past the last.
   explicit Entries(std::size_t lineBytes)
-      : room_(lineBytes + lineBytes / 8 + 2), bytes_(new char[room_]) {}
+      : room_(lineBytes + lineBytes / 8 + 2), bytes_(new char[room_ + kCopied]) {}
 
   void clear() { size_ = lastLineStart_ = count_ = 0; }
   std::size_t size() const { return size_; }
-  void add(std::string_view entry) {
+  // Adds `entry`, a part of a line of a batch, when `given`. It is written
+  // either way, and kept or not by the size alone: lines of each kind come
+  // at random, and a branch on the kind would be guessed wrong often.
+  void addIf(bool given, std::string_view entry) {
     char* at = bytes_.get() + size_;
-    copyBytes(at, entry.data(), entry.size());
-    at[entry.size()] = '\r';
-    at[entry.size() + 1] = '\n';
-    size_ += entry.size() + 2;
-    ++count_;
+    std::size_t keep = 0 - static_cast<std::size_t>(given);  // all ones when given: a mask, which stays no branch
+    std::size_t size = entry.size() & keep;
+    // Entries are short: a few words cover them, and what the words take
+    // past the entry lies in the batch's slack and is written over next.
+    std::memcpy(at, entry.data(), kCopied);
+    if (size > kCopied) std::memcpy(at + kCopied, entry.data() + kCopied, size - kCopied);
+    std::memcpy(at + size, "\r\n", 2);
+    size_ += (size + 2) & keep;
+    count_ += given;
   }
   std::string_view bytes() const { return {bytes_.get(), size_}; }
   // Those that the lines before the last one of the batch gave, and those
@@ -47,6 +54,9 @@ class Entries {
   std::uint64_t count() const { return count_; }
 
  private:
+  static constexpr std::size_t kCopied = 48;
+  static_assert(kCopied <= LineBatch::kSlack);
+
   std::size_t room_;
   std::unique_ptr<char[]> bytes_;
   std::size_t size_ = 0;
@@ -77,8 +87,8 @@ void findEntries(LogSlot& slot) noexcept {
     slot.toss.startLine();
     slot.scan.startLine();
     LineEntries entries = classifyLine(withoutLeadingBlanks(line));
-    if (entries.hasToss) slot.toss.add(entries.tossEntry);
-    if (entries.hasScan) slot.scan.add(entries.scanEntry);
+    slot.toss.addIf(entries.hasToss, entries.tossEntry);
+    slot.scan.addIf(entries.hasScan, entries.scanEntry);
   }
   slot.longLine = lines.stoppedAtLongLine();
 }

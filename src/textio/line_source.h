@@ -49,12 +49,13 @@ class LineBatch {
   // The most bytes a batch may hold: a read after what was carried over.
   std::size_t capacity() const { return capacity_; }
   bool lineFeedEnds() const { return lineFeedEnds_; }
+  // Bytes after the last one that may be read, whatever they hold: line
+  // ends are looked for a whole block at a time, and short texts of the
+  // lines copied a few words at a time.
+  static constexpr std::size_t kSlack = 64;
 
  private:
   friend class LineSource;
-  // Line ends are looked for a whole block at a time, a little past the
-  // last byte.
-  static constexpr std::size_t kSlack = 64;
 
   std::size_t readSize_;
   std::size_t capacity_;  // bytes, the slack not counted
@@ -156,37 +157,41 @@ class LineCursor {
   // a block.
   static constexpr std::size_t kListed = 128;
 
-  static std::size_t bitCount(std::uint64_t bits) {  // without needing a POPCNT instruction
-    bits -= (bits >> 1) & 0x5555555555555555ull;
-    bits = (bits & 0x3333333333333333ull) + ((bits >> 2) & 0x3333333333333333ull);
-    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-    return static_cast<std::size_t>((bits * 0x0101010101010101ull) >> 56);
-  }
-
   std::uint64_t endsFrom(std::size_t at) const {
     std::uint64_t ends = lineFeedEnds_ ? lineEndsIn<true>(bytes_ + at) : lineEndsIn<false>(bytes_ + at);
     std::size_t valid = size_ - at;
     return valid >= kBlock ? ends : ends & ((std::uint64_t{1} << valid) - 1);
   }
 
+  // The position of the lowest bit set; some position when none is.
+  static std::uint32_t lowestBit(std::uint64_t bits) {
+    return static_cast<std::uint32_t>(std::countr_zero(bits | std::uint64_t{1} << 63));
+  }
+
   // Lists the line ends of the next blocks; false when none is left.
   bool listMore() {
-    listed_ = taken_ = 0;
-    for (; block_ < size_ && listed_ <= kListed - kBlock; block_ += kBlock) {
-      std::uint64_t ends = endsFrom(block_);
-      std::uint32_t* next = ends_ + listed_;
-      listed_ += bitCount(ends);
-      // Four positions written whatever the block holds: the usual number.
+    std::size_t listed = 0;  // kept out of the members while they are written
+    std::size_t block = block_;
+    for (; block < size_ && listed <= kListed - kBlock; block += kBlock) {
+      std::uint64_t ends = endsFrom(block);
+      std::uint32_t* next = ends_ + listed;
+      // Four positions written whatever the block holds (the usual
+      // number), and counted when they are ends.
+#pragma GCC unroll 4
       for (int i = 0; i < 4; ++i) {
-        next[i] = static_cast<std::uint32_t>(block_ + static_cast<std::size_t>(std::countr_zero(ends)));
+        next[i] = static_cast<std::uint32_t>(block) + lowestBit(ends);
+        listed += ends != 0;
         ends &= ends - 1;
       }
-      for (int i = 4; ends != 0; ++i) {
-        next[i] = static_cast<std::uint32_t>(block_ + static_cast<std::size_t>(std::countr_zero(ends)));
+      for (int i = 4; ends != 0; ++i, ++listed) {
+        next[i] = static_cast<std::uint32_t>(block) + lowestBit(ends);
         ends &= ends - 1;
       }
     }
-    return listed_ > 0;
+    block_ = block;
+    listed_ = listed;
+    taken_ = 0;
+    return listed > 0;
   }
   // What follows the last line end: the file's last line, without one.
   bool lastLine(std::string_view& line) {
