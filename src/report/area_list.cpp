@@ -1,6 +1,7 @@
 #include "report/area_list.h"
 
 #include <algorithm>
+#include <bit>
 #include <new>
 
 #include "report/name_hash.h"
@@ -112,9 +113,9 @@ void AreaList::add(std::string_view name, std::uint64_t hash, std::uint64_t line
 
 std::size_t AreaList::find(std::string_view name, std::uint64_t hash) const {
   if (index_.empty()) return kNotFound;
-  std::uint32_t tag = static_cast<std::uint32_t>(hash >> 32);
+  std::uint32_t tag = static_cast<std::uint32_t>(hash);
   std::size_t mask = index_.size() - 1;
-  for (std::size_t slot = static_cast<std::size_t>(hash) & mask;; slot = (slot + 1) & mask) {
+  for (std::size_t slot = slotOf(hash, std::countr_zero(index_.size()));; slot = (slot + 1) & mask) {
     const IndexSlot& held = index_[slot];
     if (held.position == 0) return kNotFound;
     if (held.tag == tag && sameName(arena_.get(distinct_[held.position - 1].ref), name)) return held.position - 1;
@@ -123,9 +124,9 @@ std::size_t AreaList::find(std::string_view name, std::uint64_t hash) const {
 
 void AreaList::placeInIndex(std::vector<IndexSlot>& index, std::uint64_t hash, std::size_t position) const {
   std::size_t mask = index.size() - 1;
-  std::size_t slot = static_cast<std::size_t>(hash) & mask;
+  std::size_t slot = slotOf(hash, std::countr_zero(index.size()));
   while (index[slot].position != 0) slot = (slot + 1) & mask;
-  index[slot] = {static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(position + 1)};
+  index[slot] = {static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(position + 1)};
 }
 
 void AreaList::growIndex() {

@@ -37,8 +37,9 @@ class AreaList {
     NameArena::Ref ref;
     std::uint64_t entries;
   };
-  // Where a distinct name is found: the upper half of its hash, and its
-  // position in distinct_ + 1 (0: a free slot).
+  // Where a distinct name is found: the lower half of its hash (its slot
+  // comes from the upper half), and its position in distinct_ + 1 (0: a
+  // free slot).
   struct IndexSlot {
     std::uint32_t tag = 0;
     std::uint32_t position = 0;
