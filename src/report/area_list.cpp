@@ -70,6 +70,10 @@ bool AreaList::load(ListKind kind, std::uint64_t count) {
   return true;
 }
 
+inline void AreaList::add(std::string_view name, std::uint64_t hash, std::uint64_t lines) {
+  if (everyEntry_ || !merge(name, hash, lines)) entries_.insert(entries_.end(), lines, arena_.add(name));
+}
+
 std::uint64_t AreaList::take(ListSlot& slot, std::uint64_t left) {
   const NameTally& names = slot.names;
   std::uint64_t taken = 0;
@@ -83,7 +87,7 @@ std::uint64_t AreaList::take(ListSlot& slot, std::uint64_t left) {
     std::string_view line;
     for (; taken < left && lines.next(line); ++taken) {
       std::string_view name = areaName(line, kind_);
-      add(name, hashName(name), 1);
+      add(name, everyEntry_ ? 0 : hashName(name), 1);  // once every entry is kept, none is looked up
     }
     longLine = lines.stoppedAtLongLine();
   }
@@ -91,24 +95,22 @@ std::uint64_t AreaList::take(ListSlot& slot, std::uint64_t left) {
   return taken;
 }
 
-void AreaList::add(std::string_view name, std::uint64_t hash, std::uint64_t lines) {
-  if (!everyEntry_) {
-    if (std::size_t position = find(name, hash); position != kNotFound) {
-      distinct_[position].entries += lines;
-      return;
-    }
-    if (distinct_.size() < kMergeAllowance + expected_ / 8) {
-      distinct_.push_back({arena_.add(name), lines});
-      if (2 * distinct_.size() > index_.size()) {
-        growIndex();  // the new index holds it already
-      } else {
-        placeInIndex(index_, hash, distinct_.size() - 1);
-      }
-      return;
-    }
-    keepEveryEntry();
+bool AreaList::merge(std::string_view name, std::uint64_t hash, std::uint64_t lines) {
+  if (std::size_t position = find(name, hash); position != kNotFound) {
+    distinct_[position].entries += lines;
+    return true;
   }
-  entries_.insert(entries_.end(), lines, arena_.add(name));
+  if (distinct_.size() < kMergeAllowance + expected_ / 8) {
+    distinct_.push_back({arena_.add(name), lines});
+    if (2 * distinct_.size() > index_.size()) {
+      growIndex();  // the new index holds it already
+    } else {
+      placeInIndex(index_, hash, distinct_.size() - 1);
+    }
+    return true;
+  }
+  keepEveryEntry();
+  return false;
 }
 
 std::size_t AreaList::find(std::string_view name, std::uint64_t hash) const {

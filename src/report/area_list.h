@@ -51,6 +51,9 @@ class AreaList {
   std::uint64_t take(ListSlot& slot, std::uint64_t left);
   // `lines` entries of one name.
   void add(std::string_view name, std::uint64_t hash, std::uint64_t lines);
+  // Counts them with the name's earlier entries; false (and every entry
+  // kept from now on) once there are too many distinct names to merge.
+  bool merge(std::string_view name, std::uint64_t hash, std::uint64_t lines);
   std::size_t find(std::string_view name, std::uint64_t hash) const;
   void placeInIndex(std::vector<IndexSlot>& index, std::uint64_t hash, std::size_t position) const;
   void growIndex();
