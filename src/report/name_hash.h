@@ -33,8 +33,9 @@ struct NameWords {
 namespace name_words {
 
 // 32 bytes kept, then 32 dropped: a name of n bytes reads the masks of its
-// words from position 32 - n (n at most 32).
-inline constexpr std::array<char, 2 * kNameWordBytes> kKeep = [] {
+// words from position 32 - n (n at most 32). Within one cache line, so
+// that no read of masks is split across two.
+alignas(64) inline constexpr std::array<char, 2 * kNameWordBytes> kKeep = [] {
   std::array<char, 2 * kNameWordBytes> keep{};
   for (std::size_t i = 0; i < kNameWordBytes; ++i) keep[i] = static_cast<char>(0xFF);
   return keep;
