@@ -95,6 +95,17 @@ std::uint64_t AreaList::take(ListSlot& slot, std::uint64_t left) {
   return taken;
 }
 
+inline std::size_t AreaList::find(std::string_view name, std::uint64_t hash) const {
+  if (index_.empty()) return kNotFound;
+  std::uint32_t tag = static_cast<std::uint32_t>(hash);
+  std::size_t mask = index_.size() - 1;
+  for (std::size_t slot = slotOf(hash, std::countr_zero(index_.size()));; slot = (slot + 1) & mask) {
+    const IndexSlot& held = index_[slot];
+    if (held.position == 0) return kNotFound;
+    if (held.tag == tag && sameName(arena_.get(distinct_[held.position - 1].ref), name)) return held.position - 1;
+  }
+}
+
 bool AreaList::merge(std::string_view name, std::uint64_t hash, std::uint64_t lines) {
   if (std::size_t position = find(name, hash); position != kNotFound) {
     distinct_[position].entries += lines;
@@ -111,17 +122,6 @@ bool AreaList::merge(std::string_view name, std::uint64_t hash, std::uint64_t li
   }
   keepEveryEntry();
   return false;
-}
-
-std::size_t AreaList::find(std::string_view name, std::uint64_t hash) const {
-  if (index_.empty()) return kNotFound;
-  std::uint32_t tag = static_cast<std::uint32_t>(hash);
-  std::size_t mask = index_.size() - 1;
-  for (std::size_t slot = slotOf(hash, std::countr_zero(index_.size()));; slot = (slot + 1) & mask) {
-    const IndexSlot& held = index_[slot];
-    if (held.position == 0) return kNotFound;
-    if (held.tag == tag && sameName(arena_.get(distinct_[held.position - 1].ref), name)) return held.position - 1;
-  }
 }
 
 void AreaList::placeInIndex(std::vector<IndexSlot>& index, std::uint64_t hash, std::size_t position) const {
