@@ -1,5 +1,7 @@
 #include "report/name_hash.h"
 
+#include <cstring>
+
 namespace qvsum {
 
 bool sameLongName(std::string_view left, std::string_view right) {

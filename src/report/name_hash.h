@@ -14,7 +14,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "textio/byte_words.h"
@@ -77,8 +76,8 @@ inline bool sameName(std::string_view left, std::string_view right) { return sam
 // The words are folded into one, each turned by a number of bits that is
 // no multiple of 8, so that no byte of one word lies over a byte of
 // another and a change in one cannot undo the same change in another; the
-// fold is multiplied, and as the product's top bits depend on all of its
-// bits, tables take their slots from there (slotOf). The length keeps a
+// fold is multiplied, and as the product's top bits depend on every bit of
+// the fold, tables take their slots from there (slotOf). The length keeps a
 // name apart from the same name with zero bytes added.
 inline std::uint64_t hashName(std::string_view name, const NameWords& words) {
   std::uint64_t folded = (words.word[0] + name.size()) ^ std::rotl(words.word[1], 19) ^ std::rotl(words.word[2], 38) ^
