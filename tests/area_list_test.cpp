@@ -46,6 +46,20 @@ class AreaListTest : public ::testing::Test {
     return readFile(std::string(filesOf(kind).sortedFile));
   }
 
+  // The list file of `entries` and one line more, loaded with a count of
+  // all of them and of one fewer; the sorted file holds the area names
+  // (`names`) of the lines counted.
+  void expectWholeAndOneShort(ListKind kind, const std::vector<std::string>& entries,
+                              const std::vector<std::string>& names) {
+    for (std::uint64_t count : {entries.size(), entries.size() - 1}) {
+      SCOPED_TRACE(count);
+      writeFile(std::string(filesOf(kind).listFile), asFile(entries) + ".NOT READ\r\n");
+      std::vector<std::string> reference(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(count));
+      std::sort(reference.begin(), reference.end());
+      EXPECT_EQ(sortedFile(kind, count), asFile(reference));
+    }
+  }
+
   TempDir folder;
   ScopedWorkingDirectory inFolder{folder.path()};
   testing::NativeOs posix;
@@ -107,6 +121,44 @@ TEST_F(AreaListTest, SortsInUnsignedByteOrderShorterFirst) {
   writeFile("qv.log", asFile(entries));
   EXPECT_EQ(sortedFile(ListKind::Toss, entries.size()),
             asFile({"", " x", "1", "B", "B ", "Ba", "b", "b", "\x7F", "\x80", "\xFF"}));
+}
+
+// Names are hashed and compared a few whole words at a time, the bytes
+// past a name's end masked off, and scan entries are searched for their
+// dot many bytes at once: names of every length around those words must
+// still be told apart by every byte, a zero byte included, and the dot
+// found wherever it lies, never one past the entry's end. Loaded whole
+// (each batch's names counted) and with the count ending one line early
+// (the last batch taken line by line).
+TEST_F(AreaListTest, NamesOfEveryLengthAreToldApartByEveryByte) {
+  std::vector<std::string> names;
+  for (std::size_t size = 0; size <= 41; ++size) {
+    std::string name(size, 'N');
+    names.push_back(name);
+    names.push_back(name + std::string(1, '\0'));
+    for (std::size_t at : {std::size_t{0}, size / 2, size - 1}) {
+      if (at >= size) continue;
+      for (char byte : {'\0', 'O', '\xFF'}) {
+        std::string other = name;
+        other[at] = byte;
+        names.push_back(other);
+      }
+    }
+  }
+  std::vector<std::string> entries = names;
+  entries.insert(entries.end(), names.rbegin(), names.rend());  // each name twice
+  expectWholeAndOneShort(ListKind::Toss, entries, entries);
+
+  std::vector<std::string> scans, cut;
+  for (std::size_t at = 0; at <= 40; ++at) {
+    scans.push_back(std::string(at, 'S') + ".MSG." + std::string(at % 7, 'X'));
+    cut.push_back(std::string(at, 'S'));
+    scans.push_back(std::string(at, 'D'));  // no dot; the next line begins with one
+    cut.push_back(std::string(at, 'D'));
+    scans.push_back(".D");
+    cut.push_back("");
+  }
+  expectWholeAndOneShort(ListKind::Scan, scans, cut);
 }
 
 // Few names repeated are merged while loading; a list of mostly distinct

@@ -1,6 +1,7 @@
 #include "report/area_list.h"
 
 #include <algorithm>
+#include <bit>
 #include <new>
 
 #include "report/name_hash.h"
@@ -72,6 +73,10 @@ bool AreaList::load(ListKind kind, std::uint64_t count) {
   return true;
 }
 
+inline void AreaList::add(std::string_view name, std::uint64_t hash, std::uint64_t lines) {
+  if (everyEntry_ || !merge(name, hash, lines)) entries_.insert(entries_.end(), lines, arena_.add(name));
+}
+
 std::uint64_t AreaList::take(ListSlot& slot, std::uint64_t left) {
   const NameTally& names = slot.names;
   std::uint64_t taken = 0;
@@ -85,7 +90,7 @@ std::uint64_t AreaList::take(ListSlot& slot, std::uint64_t left) {
     std::string_view line;
     for (; taken < left && lines.next(line); ++taken) {
       std::string_view name = areaName(line, kind_);
-      add(name, hashName(name), 1);
+      add(name, everyEntry_ ? 0 : hashName(name), 1);  // once every entry is kept, none is looked up
     }
     longLine = lines.stoppedAtLongLine();
   }
@@ -93,42 +98,40 @@ std::uint64_t AreaList::take(ListSlot& slot, std::uint64_t left) {
   return taken;
 }
 
-void AreaList::add(std::string_view name, std::uint64_t hash, std::uint64_t lines) {
-  if (!everyEntry_) {
-    if (std::size_t position = find(name, hash); position != kNotFound) {
-      distinct_[position].entries += lines;
-      return;
-    }
-    if (distinct_.size() < kMergeAllowance + expected_ / 8) {
-      distinct_.push_back({arena_.add(name), lines});
-      if (2 * distinct_.size() > index_.size()) {
-        growIndex();  // the new index holds it already
-      } else {
-        placeInIndex(index_, hash, distinct_.size() - 1);
-      }
-      return;
-    }
-    keepEveryEntry();
-  }
-  entries_.insert(entries_.end(), lines, arena_.add(name));
-}
-
-std::size_t AreaList::find(std::string_view name, std::uint64_t hash) const {
+inline std::size_t AreaList::find(std::string_view name, std::uint64_t hash) const {
   if (index_.empty()) return kNotFound;
-  std::uint32_t tag = static_cast<std::uint32_t>(hash >> 32);
+  std::uint32_t tag = static_cast<std::uint32_t>(hash);
   std::size_t mask = index_.size() - 1;
-  for (std::size_t slot = static_cast<std::size_t>(hash) & mask;; slot = (slot + 1) & mask) {
+  for (std::size_t slot = slotOf(hash, std::countr_zero(index_.size()));; slot = (slot + 1) & mask) {
     const IndexSlot& held = index_[slot];
     if (held.position == 0) return kNotFound;
     if (held.tag == tag && sameName(arena_.get(distinct_[held.position - 1].ref), name)) return held.position - 1;
   }
 }
 
+bool AreaList::merge(std::string_view name, std::uint64_t hash, std::uint64_t lines) {
+  if (std::size_t position = find(name, hash); position != kNotFound) {
+    distinct_[position].entries += lines;
+    return true;
+  }
+  if (distinct_.size() < kMergeAllowance + expected_ / 8) {
+    distinct_.push_back({arena_.add(name), lines});
+    if (2 * distinct_.size() > index_.size()) {
+      growIndex();  // the new index holds it already
+    } else {
+      placeInIndex(index_, hash, distinct_.size() - 1);
+    }
+    return true;
+  }
+  keepEveryEntry();
+  return false;
+}
+
 void AreaList::placeInIndex(std::vector<IndexSlot>& index, std::uint64_t hash, std::size_t position) const {
   std::size_t mask = index.size() - 1;
-  std::size_t slot = static_cast<std::size_t>(hash) & mask;
+  std::size_t slot = slotOf(hash, std::countr_zero(index.size()));
   while (index[slot].position != 0) slot = (slot + 1) & mask;
-  index[slot] = {static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(position + 1)};
+  index[slot] = {static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(position + 1)};
 }
 
 void AreaList::growIndex() {

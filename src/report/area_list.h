@@ -37,8 +37,9 @@ class AreaList {
     NameArena::Ref ref;
     std::uint64_t entries;
   };
-  // Where a distinct name is found: the upper half of its hash, and its
-  // position in distinct_ + 1 (0: a free slot).
+  // Where a distinct name is found: the lower half of its hash (its slot
+  // comes from the upper half), and its position in distinct_ + 1 (0: a
+  // free slot).
   struct IndexSlot {
     std::uint32_t tag = 0;
     std::uint32_t position = 0;
@@ -50,6 +51,9 @@ class AreaList {
   std::uint64_t take(ListSlot& slot, std::uint64_t left);
   // `lines` entries of one name.
   void add(std::string_view name, std::uint64_t hash, std::uint64_t lines);
+  // Counts them with the name's earlier entries; false (and every entry
+  // kept from now on) once there are too many distinct names to merge.
+  bool merge(std::string_view name, std::uint64_t hash, std::uint64_t lines);
   std::size_t find(std::string_view name, std::uint64_t hash) const;
   void placeInIndex(std::vector<IndexSlot>& index, std::uint64_t hash, std::size_t position) const;
   void growIndex();

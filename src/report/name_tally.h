@@ -10,15 +10,11 @@
 #include <memory>
 #include <string_view>
 
+#include "report/area_name.h"
 #include "report/list_kind.h"
 #include "textio/line_source.h"
 
 namespace qvsum {
-
-// The area name of an entry: a scan entry ends at its first ".".
-inline std::string_view areaName(std::string_view entry, ListKind kind) {
-  return kind == ListKind::Scan ? entry.substr(0, entry.find('.')) : entry;
-}
 
 class NameTally {
  public:
@@ -43,8 +39,12 @@ class NameTally {
   const Name* end() const { return names_.get() + size_; }
 
  private:
-  static constexpr std::size_t kSlots = 2 * kMostNames;  // a power of two
+  static constexpr int kSlotBits = 12;
+  static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;  // twice kMostNames
   bool add(std::string_view name);
+  // A name not counted yet, into the free `slot`; false when there is no
+  // room for it.
+  bool addNew(std::string_view name, std::uint64_t hash, std::size_t slot);
 
   std::unique_ptr<Name[]> names_;
   std::unique_ptr<std::uint16_t[]> slots_;  // position in names_ + 1; 0: free
