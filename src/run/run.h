@@ -23,9 +23,11 @@ struct RunOutcome {
   int signalNumber = 0;  // after an end request that a signal made
 };
 
-// Threads worth having at most: past them the one thread that reads and
-// writes the files is the limit.
-inline constexpr std::size_t kMostThreads = 8;
+// Threads worth having at most. On the 1 GiB log four threads take the job
+// from about 6 to about 2.4 times the time of `wc -l` for a quarter more
+// CPU time; eight save another tenth of a second for half again as much
+// CPU time, each thread running slower beside the others.
+inline constexpr std::size_t kMostThreads = 4;
 
 // The banner's second row: exactly 58 characters.
 inline constexpr std::string_view kNoticeLine = "Tallies the message areas tossed and scanned by the tosser";
