@@ -9,7 +9,8 @@
 //                                   with the next item; false when there is
 //                                   none. May throw.
 //   void work(std::size_t slot)     on any thread, the caller's included;
-//                                   noexcept, and no file or console work.
+//                                   noexcept; no console work, and no file
+//                                   work but reads at an offset.
 //   bool take(std::size_t slot)     on the calling thread, strictly in the
 //                                   order produced, once that item's work
 //                                   is done; false stops the run. May throw.

@@ -173,7 +173,7 @@ void PosixParallelMap::workOnNext(std::unique_lock<std::mutex>& lock) {
 template <class Ready>
 void PosixParallelMap::helpUntil(std::unique_lock<std::mutex>& lock, Ready ready) {
   while (!ready()) {
-    // The caller alone reads and writes: it takes up an item only when no
+    // The caller makes and takes the items: it takes up an item only when no
     // helper is free for it.
     if (itemWaits() && produced_ - started_ > idle_) {
       workOnNext(lock);
