@@ -1,0 +1,7 @@
+#include "platform/system_platform.h"
+
+namespace qvsum {
+
+std::optional<std::string> systemCommandTail() { return std::nullopt; }  // argv's words
+
+}  // namespace qvsum
