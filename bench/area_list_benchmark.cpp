@@ -42,76 +42,74 @@ void listShapes(benchmark::internal::Benchmark* family) {
   family->ArgsProduct({{1 << 20}, {0, 1}})->ArgNames({"entries", "distinct"})->Unit(benchmark::kMillisecond);
 }
 
-void BM_LoadAreaList(benchmark::State& state) {
-  std::size_t entries = static_cast<std::size_t>(state.range(0));
+// The toss list file of a benchmark's shape, in a scratch folder, and what
+// loading it takes.
+struct ListOnDisk {
+  explicit ListOnDisk(const benchmark::State& state)
+      : entries(static_cast<std::size_t>(state.range(0))), list(listFile(entries, state.range(1) != 0)) {
+    qvsum::bench::writeWholeFile("qv.log", list);
+  }
+  void count(benchmark::State& state, std::size_t bytes) const {
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * entries));
+    if (bytes > 0) state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  }
+
   qvsum::bench::ScratchFolder folder;
-  std::string list = listFile(entries, state.range(1) != 0);
-  qvsum::bench::writeWholeFile("qv.log", list);
+  std::size_t entries;
+  std::string list;
   qvsum::PosixOs os;
   qvsum::SerialMap map;
+};
+
+void BM_LoadAreaList(benchmark::State& state) {
+  ListOnDisk disk(state);
   for (auto _ : state) {
-    qvsum::FileTable files(os);
-    qvsum::AreaList areas(files, map);
-    areas.load(ListKind::Toss, entries);
+    qvsum::FileTable files(disk.os);
+    qvsum::AreaList areas(files, disk.map);
+    areas.load(ListKind::Toss, disk.entries);
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * entries));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * list.size()));
+  disk.count(state, disk.list.size());
 }
 BENCHMARK(BM_LoadAreaList)->Apply(listShapes);
 
 void BM_SortAreaList(benchmark::State& state) {
-  std::size_t entries = static_cast<std::size_t>(state.range(0));
-  qvsum::bench::ScratchFolder folder;
-  qvsum::bench::writeWholeFile("qv.log", listFile(entries, state.range(1) != 0));
-  qvsum::PosixOs os;
-  qvsum::SerialMap map;
+  ListOnDisk disk(state);
   for (auto _ : state) {
     state.PauseTiming();
-    qvsum::FileTable files(os);
-    std::optional<qvsum::AreaList> list(std::in_place, files, map);
-    list->load(ListKind::Toss, entries);
+    qvsum::FileTable files(disk.os);
+    std::optional<qvsum::AreaList> list(std::in_place, files, disk.map);
+    list->load(ListKind::Toss, disk.entries);
     state.ResumeTiming();
     list->sort();
     state.PauseTiming();
     list.reset();
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * entries));
+  disk.count(state, 0);
 }
 // Each round loads the list anew, untimed: a few rounds are enough.
 BENCHMARK(BM_SortAreaList)->Apply(listShapes)->Iterations(5);
 
 void BM_WriteSorted(benchmark::State& state) {
-  std::size_t entries = static_cast<std::size_t>(state.range(0));
-  qvsum::bench::ScratchFolder folder;
-  std::string list = listFile(entries, state.range(1) != 0);
-  qvsum::bench::writeWholeFile("qv.log", list);
-  qvsum::PosixOs os;
-  qvsum::SerialMap map;
-  qvsum::FileTable files(os);
-  qvsum::AreaList areas(files, map);
-  areas.load(ListKind::Toss, entries);
+  ListOnDisk disk(state);
+  qvsum::FileTable files(disk.os);
+  qvsum::AreaList areas(files, disk.map);
+  areas.load(ListKind::Toss, disk.entries);
   areas.sort();
   for (auto _ : state) areas.writeSorted();
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * entries));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * list.size()));
+  disk.count(state, disk.list.size());
 }
 BENCHMARK(BM_WriteSorted)->Apply(listShapes);
 
 // ReportWriter::writeBlock deletes its files: each round starts from copies.
 void BM_WriteBlock(benchmark::State& state) {
-  std::size_t entries = static_cast<std::size_t>(state.range(0));
-  qvsum::bench::ScratchFolder folder;
-  std::string list = listFile(entries, state.range(1) != 0);
-  qvsum::PosixOs os;
-  qvsum::SerialMap map;
+  ListOnDisk disk(state);
   qvsum::bench::InstantClock clock;
   std::string sorted;
   {
-    qvsum::bench::writeWholeFile("qv.log", list);
-    qvsum::FileTable files(os);
-    qvsum::AreaList areas(files, map);
-    areas.load(ListKind::Toss, entries);
+    qvsum::FileTable files(disk.os);
+    qvsum::AreaList areas(files, disk.map);
+    areas.load(ListKind::Toss, disk.entries);
     areas.sort();
     areas.writeSorted();
     sorted = qvsum::bench::readWholeFile("qv.tmp");
@@ -122,11 +120,10 @@ void BM_WriteBlock(benchmark::State& state) {
     qvsum::bench::writeWholeFile("qv.tmp", sorted);
     qvsum::bench::writeWholeFile("qvsum.rpt", "");
     state.ResumeTiming();
-    qvsum::FileTable files(os);
+    qvsum::FileTable files(disk.os);
     qvsum::ReportWriter(files, clock).writeBlock(ListKind::Toss);
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * entries));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * sorted.size()));
+  disk.count(state, sorted.size());
 }
 BENCHMARK(BM_WriteBlock)->Apply(listShapes);
 
