@@ -82,11 +82,23 @@ void checkOutcome(std::string_view file, const ReadPlan& plan, const ExpectedLin
 
 }  // namespace
 
+// The file in memory, a line source on it and two batches of the plan's
+// read sizes; `atOffsets`: read as a file on disk, else as a pipe.
+struct SourceOnFile {
+  SourceOnFile(std::string_view file, const ReadPlan& plan, bool atOffsets)
+      : os(file, plan.reads),
+        source(os, lineEndsOf(plan)),
+        batches{LineBatch(plan.batchReads[0]), LineBatch(plan.batchReads[1])} {
+    source.attach(MemoryOs::kFd, atOffsets);
+  }
+  MemoryOs os;
+  LineSource source;
+  LineBatch batches[2];
+};
+
 void checkLineSource(std::string_view file, const ExpectedLines& expected, const ReadPlan& plan) {
-  MemoryOs os(file, plan.reads);
-  LineSource source(os, lineEndsOf(plan));
-  source.attach(MemoryOs::kFd, false);
-  LineBatch batches[2] = {LineBatch(plan.batchReads[0]), LineBatch(plan.batchReads[1])};
+  SourceOnFile reading(file, plan, false);
+  auto& [os, source, batches] = reading;
   ReadOutcome outcome;
   // The first line of the last batch: filling the other one leaves it be.
   std::string_view earlier;
@@ -126,10 +138,8 @@ void checkLineSource(std::string_view file, const ExpectedLines& expected, const
 }
 
 void checkClaimedBatches(std::string_view file, const ExpectedLines& expected, const ReadPlan& plan) {
-  MemoryOs os(file, plan.reads);
-  LineSource source(os, lineEndsOf(plan));
-  source.attach(MemoryOs::kFd, true);
-  LineBatch batches[2] = {LineBatch(plan.batchReads[0]), LineBatch(plan.batchReads[1])};
+  SourceOnFile reading(file, plan, true);
+  auto& [os, source, batches] = reading;
   ReadOutcome outcome;
   try {
     if (plan.readAhead > 0) source.readAhead(plan.readAhead, kOpen);
