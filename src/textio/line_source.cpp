@@ -76,8 +76,7 @@ std::uint64_t LineCursor::skipCopiesOf(std::string_view line) {
 
 bool LineSource::fill(LineBatch& batch, Location atLineStart, Location inLine) {
   if (longLineNext_) fatalError(error::kLineTooLong, inLine);
-  batch.positioned_ = false;
-  batch.begin_ = 0;
+  batch.startOver(false);
   std::memcpy(batch.buffer_.get(), carry_, carried_);
   std::size_t size = carried_;
   // Line ends are looked for from here: none lies in an unfinished line.
@@ -169,13 +168,10 @@ bool LineSource::claim(LineBatch& batch, Location atLineStart, Location inLine) 
     }
     return more;
   }
-  batch.positioned_ = true;
+  batch.startOver(true);
   batch.claimed_ = position_;
   position_ += batch.readSize_;
   batch.lineFeedEnds_ = lineFeedEnds_;
-  batch.begin_ = batch.size_ = 0;
-  batch.failure_ = 0;
-  batch.failedInLine_ = batch.longLineNext_ = batch.endsFile_ = false;
   return true;
 }
 

@@ -57,6 +57,14 @@ class LineBatch {
  private:
   friend class LineSource;
 
+  // Empty, and nothing met yet in reading it.
+  void startOver(bool positioned) {
+    positioned_ = positioned;
+    begin_ = size_ = 0;
+    failure_ = 0;
+    failedInLine_ = longLineNext_ = endsFile_ = false;
+  }
+
   std::size_t readSize_;
   std::size_t capacity_;  // bytes, the slack not counted
   std::unique_ptr<char[]> buffer_;
