@@ -61,7 +61,7 @@ void ReportWriter::writeBlock(ListKind kind) {
   } catch (const std::bad_alloc&) {
     fatalError(error::kOutOfMemory, Location::CountingReadLine);
   }
-  while (source.fill(*batch, Location::CountingAtEnd, Location::CountingAtEnd)) {
+  while (source.fill(*batch, Location::CountingAtEnd, Location::CountingReadLine)) {
     LineCursor lines(*batch);
     std::string_view line;
     while (lines.next(line)) {
