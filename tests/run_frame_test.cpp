@@ -250,7 +250,8 @@ TEST_F(RunFrameTest, FatalReportLeavesTheCursorVisibleAfterItsLastDigit) {
 // also goes to the standard error, as a line, unless that is the very
 // terminal the screen is on.
 TEST_F(RunFrameTest, FatalReportIsCopiedToStandardErrorUnlessThatShowsTheScreen) {
-  std::string line = "Error 53 at pgm-ctr: " + std::to_string(static_cast<int>(Location::LogOpen)) + "\n";
+  std::string line = "qvsum: Error 53 at pgm-ctr: " + std::to_string(static_cast<int>(Location::LogOpen)) +
+                     ": MISSING.LOG: file not found\n";
   struct Case {
     bool terminalPresent;
     bool errorOnTerminal;

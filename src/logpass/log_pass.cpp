@@ -111,7 +111,7 @@ void refuseIntermediateLog(Os& os, std::string_view logName) {
     FileStatus other;
     if (unlessInterrupted(os.pathStatus(resolveFileName(os, name), other)) == 0 && other.device == log.device &&
         other.inode == log.inode) {
-      fatalError(error::kFileAlreadyOpen, Location::LogOpen);
+      fatalError(error::kFileAlreadyOpen, Location::LogOpen, logName);
     }
   }
 }
@@ -159,7 +159,7 @@ LogCounts LogPass::run(FileTable& files, std::string_view logName, LineProgress&
         scanList.write(batch.scan.ofLastLine(), Location::ScanEntryWrite);
         counts.tossCount += batch.toss.count();
         counts.scanCount += batch.scan.count();
-        if (batch.longLine) fatalError(error::kLineTooLong, Location::LogReadLine);
+        if (batch.longLine) fatalError(error::kLineTooLong, Location::LogReadLine, logName);
         return lines.settle(batch.lines, Location::LogAtEnd, Location::LogReadLine);
       });
 

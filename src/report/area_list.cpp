@@ -68,7 +68,7 @@ bool AreaList::load(ListKind kind, std::uint64_t count) {
   } catch (const std::bad_alloc&) {
     fatalError(error::kOutOfMemory, Location::ListOutOfMemory);
   }
-  if (left > 0) fatalError(error::kInputPastEnd, Location::ListReadLine);
+  if (left > 0) fatalError(error::kInputPastEnd, Location::ListReadLine, listFile);
   files_.close(kListFile, Location::ListReadClose);
   return true;
 }
@@ -94,7 +94,7 @@ std::uint64_t AreaList::take(ListSlot& slot, std::uint64_t left) {
     }
     longLine = lines.stoppedAtLongLine();
   }
-  if (taken < left && longLine) fatalError(error::kLineTooLong, Location::ListReadLine);
+  if (taken < left && longLine) fatalError(error::kLineTooLong, Location::ListReadLine, filesOf(kind_).listFile);
   return taken;
 }
 

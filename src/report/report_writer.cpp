@@ -76,7 +76,7 @@ void ReportWriter::writeBlock(ListKind kind) {
       }
       if (!scan) total += count;
     }
-    if (lines.stoppedAtLongLine()) fatalError(error::kLineTooLong, Location::CountingReadLine);
+    if (lines.stoppedAtLongLine()) fatalError(error::kLineTooLong, Location::CountingReadLine, texts.sortedFile);
   }
   writeAreaLine(previous, run + adjust);
   if (scan) total += run + adjust;

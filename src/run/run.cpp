@@ -101,12 +101,13 @@ RunOutcome Run::answer(CommandRequest request) {
 }
 
 // Where nobody watches the screen (no terminal: cron, a script) a failure
-// would go unseen: its report also goes to the standard error, unless that
-// is the terminal the screen is on, which shows it already.
+// would go unseen: its report also goes to the standard error, with the
+// file and the cause that a log's reader needs, unless that is the terminal
+// the screen is on, which shows it already.
 void Run::copyReportToStandardError(const FatalError& failure) {
   StartFacts& start = platform_.startFacts;
   if (platform_.terminal.present() && start.standardErrorIsTerminal()) return;
-  start.writeStandardError(FatalReportText(failure.errorNumber, failure.location).line());
+  start.writeStandardError(FatalErrorLine(failure).text());
 }
 
 void Run::showLine(std::string_view text) {

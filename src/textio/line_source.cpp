@@ -75,7 +75,7 @@ std::uint64_t LineCursor::skipCopiesOf(std::string_view line) {
 }
 
 bool LineSource::fill(LineBatch& batch, Location atLineStart, Location inLine) {
-  if (longLineNext_) fatalError(error::kLineTooLong, inLine);
+  if (longLineNext_) fatalError(error::kLineTooLong, inLine, fileName_);
   batch.startOver(false);
   std::memcpy(batch.buffer_.get(), carry_, carried_);
   std::size_t size = carried_;
@@ -111,7 +111,7 @@ bool LineSource::fill(LineBatch& batch, Location atLineStart, Location inLine) {
       lineFeedPending_ = batch.buffer_[end - 1] == kCarriageReturn;
       return true;
     }
-    if (size > kLongestUnfinished) fatalError(error::kLineTooLong, inLine);
+    if (size > kLongestUnfinished) fatalError(error::kLineTooLong, inLine, fileName_);
   }
 }
 
@@ -122,7 +122,7 @@ void LineSource::readAhead(std::size_t size, Location location) {
 
 std::size_t LineSource::readInto(char* to, std::size_t room, Location location) {
   std::int64_t count = os_.read(fd_, to, room);
-  if (count < 0) endRunFor(count, location);
+  if (count < 0) endRunFor(count, location, fileName_);
   if (count == 0) {
     finished_ = true;
     return 0;
@@ -225,8 +225,8 @@ void LineSource::read(LineBatch& batch) const noexcept {
 }
 
 bool LineSource::settle(const LineBatch& batch, Location atLineStart, Location inLine) const {
-  if (batch.failure_ < 0) endRunFor(batch.failure_, batch.failedInLine_ ? inLine : atLineStart);
-  if (batch.longLineNext_) fatalError(error::kLineTooLong, inLine);
+  if (batch.failure_ < 0) endRunFor(batch.failure_, batch.failedInLine_ ? inLine : atLineStart, fileName_);
+  if (batch.longLineNext_) fatalError(error::kLineTooLong, inLine, fileName_);
   return !batch.endsFile_;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/os.h"
@@ -82,9 +83,10 @@ class TextFile {
   std::int64_t closeQuietly() noexcept;
 
  private:
-  TextFile(Os& os, int number, OpenMode mode, ReservedDevice device)
+  TextFile(Os& os, int number, std::string_view name, OpenMode mode, ReservedDevice device)
       : os_(os),
         number_(number),
+        name_(name),
         mode_(mode),
         reading_(mode == OpenMode::Read && device == ReservedDevice::None),
         writing_(mode == OpenMode::Write || mode == OpenMode::Append) {}
@@ -94,10 +96,13 @@ class TextFile {
   std::string_view readLineFromNextBatch(Location location);
   [[noreturn]] void failOpen(std::int64_t failure, Location location);
   // The operation does not fit the mode: error 54.
-  [[noreturn]] static void failMode(Location location);
+  [[noreturn]] void failMode(Location location) const;
 
   Os& os_;
   int number_;
+  // As the run named it: what its failures report. The reading and the
+  // writing parts hold views of it.
+  std::string name_;
   OpenMode mode_;
   bool reading_;
   bool writing_;

@@ -2,6 +2,7 @@
 // -h, --version, a log through "-", and a failure where no terminal shows
 // it.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -23,9 +24,11 @@ using testing::readFile;
 using testing::runBinary;
 using testing::writeFile;
 
-std::string reportLine(int errorNumber, Location location) {
-  return "Error " + std::to_string(errorNumber) + " at pgm-ctr: " +
-         std::to_string(static_cast<std::uint32_t>(location)) + "\n";
+// The report's line on the standard error, `concerning` the file and the
+// cause.
+std::string failureLine(int errorNumber, Location location, const std::string& concerning) {
+  return "qvsum: Error " + std::to_string(errorNumber) + " at pgm-ctr: " +
+         std::to_string(static_cast<std::uint32_t>(location)) + ": " + concerning + "\n";
 }
 
 TEST(CommandLineTest, HelpAndVersionAnswerOnStandardOutputAndTouchNoFile) {
@@ -55,16 +58,18 @@ TEST(CommandLineTest, AnOptionThatNamesAnExistingFileIsTheLog) {
   struct Case {
     const char* argument;
     const char* existing;
+    const char* logName;  // as the run settles it
   };
-  for (Case c : {Case{"--help", "--HELP"}, Case{"-h", "-h"}, Case{"--version", "--Version"},
-                 Case{"-", "-"}}) {
+  for (Case c : {Case{"--help", "--HELP", "--HELP"}, Case{"-h", "-h", "-H"},
+                 Case{"--version", "--Version", "--VERSION"}, Case{"-", "-", "-"}}) {
     TempDir folder;
     ASSERT_EQ(mkdir(folder.file(c.existing).c_str(), 0755), 0);
     BinaryResult result = runBinary(folder.path(), {c.argument}, "Processing Message in GENERAL\r\n");
     ASSERT_TRUE(result.exited) << c.argument;
     EXPECT_EQ(result.exitStatus, 75) << c.argument;
     EXPECT_EQ(result.standardOutput, "") << c.argument;
-    EXPECT_EQ(result.standardError, reportLine(75, Location::LogOpen)) << c.argument;
+    EXPECT_EQ(result.standardError, failureLine(75, Location::LogOpen, c.logName + std::string(": access denied")))
+        << c.argument;
   }
 }
 
@@ -75,8 +80,26 @@ TEST(CommandLineTest, UnknownOptionIsAMissingLog) {
   EXPECT_EQ(result.exitStatus, 53);
   EXPECT_EQ(result.standardOutput, "");
   // Headless: the standard error is all that shows the failure.
-  EXPECT_EQ(result.standardError, reportLine(53, Location::LogOpen));
+  EXPECT_EQ(result.standardError, failureLine(53, Location::LogOpen, "--VERBOSE: file not found"));
   EXPECT_TRUE(folderFiles(folder.path()).empty());
+}
+
+// Read in cron mail or a script's log, the line must say what failed: the
+// program, the report, the file concerned and the cause.
+TEST(CommandLineTest, FailureLineNamesTheProgramTheFileAndTheCause) {
+  TempDir folder;
+  BinaryResult missing = runBinary(folder.path(), {});
+  ASSERT_TRUE(missing.exited);
+  EXPECT_EQ(missing.exitStatus, 53);
+  EXPECT_EQ(missing.standardError, "qvsum: Error 53 at pgm-ctr: 201: QUORVEX.LOG: file not found\n");
+
+  // A report on a full disk fails when the block is handed to the system.
+  writeFile(folder.file("QUORVEX.LOG"), "Processing Message in GENERAL\r\n");
+  ASSERT_EQ(symlink("/dev/full", folder.file("qvsum.rpt").c_str()), 0);
+  BinaryResult full = runBinary(folder.path(), {});
+  ASSERT_TRUE(full.exited);
+  EXPECT_EQ(full.exitStatus, 61);
+  EXPECT_EQ(full.standardError, failureLine(61, Location::BlockCloseAll, "qvsum.rpt: disk full"));
 }
 
 TEST(CommandLineTest, DashReadsTheLogFromStandardInput) {
