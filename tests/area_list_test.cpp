@@ -100,6 +100,7 @@ TEST_F(AreaListTest, FewerLinesThanTheCountEndTheRunWithError62) {
   } catch (const FatalError& failure) {
     EXPECT_EQ(failure.errorNumber, error::kInputPastEnd);
     EXPECT_EQ(failure.location, Location::ListReadLine);
+    EXPECT_EQ(failure.file.text(), "qv.log");
   }
 }
 
@@ -219,6 +220,7 @@ TEST_P(AreaListThreadsTest, LargeListsTakeExactlyCountLinesWhereverTheCountFalls
     } catch (const FatalError& failure) {
       EXPECT_EQ(failure.errorNumber, expected);
       EXPECT_EQ(failure.location, Location::ListReadLine);
+      EXPECT_EQ(failure.file.text(), "qv.log");
     }
     files.closeAllQuietly();
   }
