@@ -25,7 +25,7 @@ class FailedFileName {
   static constexpr std::size_t kRoom = 1024;
 
  private:
-  char bytes_[kRoom];
+  char bytes_[kRoom]{};  // set in full, so that a failure copies no undefined bytes
   std::size_t size_ = 0;
 };
 
