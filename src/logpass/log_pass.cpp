@@ -120,7 +120,9 @@ void refuseIntermediateLog(Os& os, std::string_view logName) {
 
 LogCounts LogPass::run(FileTable& files, std::string_view logName, LineProgress& progress, ParallelMap& map) {
   // The log first: a log that cannot be opened leaves both lists untouched.
-  TextFile& log = files.open(kLogFile, logName, OpenMode::Read, Location::LogOpen, LineEnds::AsFirstLineEnd);
+  // The log is read as the user named it, through anyone's links.
+  TextFile& log =
+      files.open(kLogFile, logName, OpenMode::Read, Location::LogOpen, LineEnds::AsFirstLineEnd, Links::FollowAny);
   refuseIntermediateLog(files.os(), logName);
   TextFile& tossList = files.open(kTossList, kTossListFile, OpenMode::Write, Location::TossListOpen);
   TextFile& scanList = files.open(kScanList, kScanListFile, OpenMode::Write, Location::ScanListOpen);

@@ -35,10 +35,11 @@ class TextFile {
   // The rest of opening (the file table checks the name and number):
   // memory, reserved devices, the standard input, the system's open with its
   // fallbacks, and the start position of the mode. `ends` says how a file
-  // read ends its lines.
+  // read ends its lines, `links` whose links may lead to it: only the user's
+  // own, but for a name the user gave.
   static std::unique_ptr<TextFile> open(Os& os, int number, std::string_view name, OpenMode mode,
                                         const TextFileOptions& options, Location location,
-                                        LineEnds ends = LineEnds::CarriageReturn);
+                                        LineEnds ends = LineEnds::CarriageReturn, Links links = Links::OwnOnly);
   ~TextFile();  // closes quietly if still open
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
@@ -88,7 +89,7 @@ class TextFile {
         mode_(mode),
         reading_(mode == OpenMode::Read && device == ReservedDevice::None),
         writing_(mode == OpenMode::Write || mode == OpenMode::Append) {}
-  void openOnDisk(std::string_view name, const TextFileOptions& options, Location location);
+  void openOnDisk(std::string_view name, const TextFileOptions& options, Location location, Links links);
   void positionForAppend(std::uint64_t length, Location location);
   bool atEndOfBatch(Location location);
   std::string_view readLineFromNextBatch(Location location);
