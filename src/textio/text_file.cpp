@@ -92,6 +92,7 @@ void TextFile::openOnDisk(std::string_view name, const TextFileOptions& options,
     closeQuietly();
     fatalError(error::kAccessDenied, location);
   }
+  opened_ = status;
 
   switch (mode_) {
     case OpenMode::Read:

@@ -46,6 +46,8 @@ class TextFile {
 
   int number() const { return number_; }
   OpenMode mode() const { return mode_; }
+  // The file opened, as it was at its opening; none for a reserved device.
+  const std::optional<FileStatus>& opened() const { return opened_; }
 
   // At the end: error 62. A line longer than kMaxLineLength: error 15.
   std::string_view readLine(Location location) {
@@ -103,6 +105,7 @@ class TextFile {
   bool reading_;
   bool writing_;
   int fd_ = -1;
+  std::optional<FileStatus> opened_;
   std::optional<LineSource> source_;
   // Line by line: the batch being read, and the line readLine gives next.
   std::optional<LineBatch> batch_;
