@@ -25,8 +25,9 @@ int readLink(const std::string& name, LinkRead& link);
 
 // The same by name alone, for systems without O_PATH: the link is looked at
 // before and after its target is read, and taken only when it is the same
-// link both times. A link swapped out and back again, under the same inode
-// and change time, between those looks is the one window left.
+// link, unchanged, both times. Moving a link changes its change time, so
+// the one window left is the user's link moved away and back again within
+// one tick of the file system's clock between those looks.
 int readLinkByName(const std::string& name, LinkRead& link);
 
 // The name a link's target stands for: a relative target is taken from the
