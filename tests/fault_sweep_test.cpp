@@ -108,11 +108,11 @@ class RecordingOs final : public Os {
   std::map<int, std::string> openFiles;
   std::map<std::string, std::string> written;  // the bytes the system took, by file
 
-  std::int64_t open(const std::string& path, OpenAccess access, bool create) override {
+  std::int64_t open(const std::string& path, OpenAccess access, bool create, Links links) override {
     CallRecord& call = note(OsCall::Open, path);
     call.access = access;
     call.create = create;
-    std::int64_t fd = call.result = next_.open(path, access, create);
+    std::int64_t fd = call.result = next_.open(path, access, create, links);
     if (fd >= 0) openFiles[static_cast<int>(fd)] = lastComponent(path);
     return fd;
   }

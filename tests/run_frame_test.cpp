@@ -47,9 +47,9 @@ class ObservedOs final : public testing::ForwardingOs {
   std::function<void(OsCall, const std::string& path)> before = [](OsCall, const std::string&) {};
   std::set<int> openDescriptors;
 
-  std::int64_t open(const std::string& path, OpenAccess access, bool create) override {
+  std::int64_t open(const std::string& path, OpenAccess access, bool create, Links links) override {
     before(OsCall::Open, path);
-    std::int64_t fd = next_.open(path, access, create);
+    std::int64_t fd = next_.open(path, access, create, links);
     if (fd >= 0) openDescriptors.insert(static_cast<int>(fd));
     return fd;
   }

@@ -135,14 +135,14 @@ TEST_F(Win32OsTest, NamesAreCodePage437) {
 // The lock is the folder's, whatever name reaches it, and holds against
 // every other thread and process until it is given back.
 TEST_F(Win32OsTest, TheFolderLockHoldsAgainstOthersUntilClosed) {
-  std::int64_t mine = os.open(".", OpenAccess::ReadOnly, false);
+  std::int64_t mine = os.open(".", OpenAccess::ReadOnly, false, Links::FollowAny);
   ASSERT_GE(mine, 0);
   ASSERT_EQ(os.lockExclusive(static_cast<int>(mine), false), 0);
   auto tryFromElsewhere = [&](const std::string& name) {
     int result = 0;
     std::thread other([&] {
       Win32Os otherOs;
-      std::int64_t fd = otherOs.open(name, OpenAccess::ReadOnly, false);
+      std::int64_t fd = otherOs.open(name, OpenAccess::ReadOnly, false, Links::FollowAny);
       result = fd < 0 ? static_cast<int>(fd) : otherOs.lockExclusive(static_cast<int>(fd), false);
     });
     other.join();

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/utsname.h>
 #include <termios.h>
 #include <unistd.h>
@@ -6,6 +7,7 @@
 
 #include "platform/posix_start_facts.h"
 #include "platform/start_memory.h"
+#include "platform/system_platform.h"
 
 namespace qvsum {
 namespace {
@@ -21,6 +23,24 @@ bool writeAll(int fd, std::string_view text) {
 }
 
 }  // namespace
+
+bool openClosedStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    int opened;
+    do {
+      opened = ::open("/dev/null", O_RDWR | O_NOCTTY);
+    } while (opened < 0 && errno == EINTR);
+    if (opened < 0) return false;
+    // The lowest free descriptor is this one, as those below are open.
+    if (opened != fd) {
+      int moved = ::dup2(opened, fd);
+      ::close(opened);
+      if (moved < 0) return false;
+    }
+  }
+  return true;
+}
 
 bool PosixStartFacts::operatingSystemSupported() {
   // POSIX.1-2001 is the oldest system the program is written for.

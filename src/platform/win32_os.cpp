@@ -64,7 +64,9 @@ HANDLE Win32Os::handleOf(int fd) const {
   return entries_[static_cast<std::size_t>(fd)].file;
 }
 
-std::int64_t Win32Os::open(const std::string& path, OpenAccess access, bool create) {
+// Links are not told apart: making a symbolic link on Windows takes a
+// privilege that an ordinary user lacks, so no other user plants one.
+std::int64_t Win32Os::open(const std::string& path, OpenAccess access, bool create, Links) {
   DWORD rights = 0;
   switch (access) {
     case OpenAccess::ReadOnly: rights = GENERIC_READ; break;

@@ -21,7 +21,7 @@ class Win32Os final : public Os {
   Win32Os(const Win32Os&) = delete;
   Win32Os& operator=(const Win32Os&) = delete;
 
-  std::int64_t open(const std::string& path, OpenAccess access, bool create) override;
+  std::int64_t open(const std::string& path, OpenAccess access, bool create, Links links) override;
   std::int64_t openStandardInput() override;
   std::int64_t read(int fd, void* buffer, std::size_t size) override;
   std::int64_t readAt(int fd, std::uint64_t offset, void* buffer, std::size_t size) override;

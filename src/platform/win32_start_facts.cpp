@@ -1,5 +1,6 @@
 #include "platform/win32_start_facts.h"
 #include "platform/start_memory.h"
+#include "platform/system_platform.h"
 
 #include <windows.h>
 
@@ -21,6 +22,9 @@ bool writeAll(DWORD which, std::string_view text) {
 }
 
 }  // namespace
+
+// A handle is no small number that the next file opened would be given.
+bool openClosedStandardStreams() { return true; }
 
 // Every Windows that runs a 64-bit console program is new enough.
 bool Win32StartFacts::operatingSystemSupported() { return true; }

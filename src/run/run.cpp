@@ -144,7 +144,7 @@ void Run::closing() {
 // lock is advisory and best effort; where the folder cannot be locked the
 // run goes on without it.
 void Run::lockFolder() {
-  std::int64_t fd = platform_.os.open(".", OpenAccess::ReadOnly, false);
+  std::int64_t fd = platform_.os.open(".", OpenAccess::ReadOnly, false, Links::FollowAny);
   if (fd < 0) return;
   folderLock_ = static_cast<int>(fd);
   for (;;) {

@@ -11,7 +11,7 @@
 namespace qvsum {
 
 TextFile& FileTable::open(int number, std::string_view name, OpenMode mode, Location location,
-                          LineEnds ends) {
+                          LineEnds ends, Links links) {
   if (name.empty() || name.find_first_of("*?") != std::string_view::npos) {
     fatalError(error::kBadFileName, location, name);
   }
@@ -21,7 +21,7 @@ TextFile& FileTable::open(int number, std::string_view name, OpenMode mode, Loca
   } catch (const std::bad_alloc&) {
     fatalError(error::kOutOfMemory, location, name);
   }
-  files_.push_back(TextFile::open(os_, number, name, mode, options_, location, ends));
+  files_.push_back(TextFile::open(os_, number, name, mode, options_, location, ends, links));
   return *files_.back();
 }
 

@@ -37,7 +37,7 @@ bool namesStandardInput(Os& os, std::string_view name) {
 
 std::unique_ptr<TextFile> TextFile::open(Os& os, int number, std::string_view name, OpenMode mode,
                                          const TextFileOptions& options, Location location,
-                                         LineEnds ends) {
+                                         LineEnds ends, Links links) {
   ReservedDevice device = reservedDevice(name);
   std::unique_ptr<TextFile> file;
   try {
@@ -57,7 +57,7 @@ std::unique_ptr<TextFile> TextFile::open(Os& os, int number, std::string_view na
   bool fileOnlyMode = mode == OpenMode::Append || mode == OpenMode::Measure;
   if (device != ReservedDevice::None && fileOnlyMode) fatalError(error::kBadFileMode, location, name);
   switch (device) {
-    case ReservedDevice::None: file->openOnDisk(name, options, location); break;
+    case ReservedDevice::None: file->openOnDisk(name, options, location, links); break;
     case ReservedDevice::CommunicationPort: fatalError(error::kDeviceTimeout, location, name);
     case ReservedDevice::Keyboard:  // opens; it cannot give a line
       if (mode != OpenMode::Read) fatalError(error::kBadFileMode, location, name);
@@ -69,7 +69,7 @@ std::unique_ptr<TextFile> TextFile::open(Os& os, int number, std::string_view na
   return file;
 }
 
-void TextFile::openOnDisk(std::string_view name, const TextFileOptions& options, Location location) {
+void TextFile::openOnDisk(std::string_view name, const TextFileOptions& options, Location location, Links links) {
   std::string path = resolveFileName(os_, name);
   std::int64_t result = 0;
   bool standardInput = mode_ == OpenMode::Read && namesStandardInput(os_, name);
@@ -77,8 +77,8 @@ void TextFile::openOnDisk(std::string_view name, const TextFileOptions& options,
     result = os_.openStandardInput();
   } else {
     for (OpenAccess access : accessesFor(mode_)) {
-      result = os_.open(path, access, false);
-      if (result < 0 && isMissingFile(result) && mode_ != OpenMode::Read) result = os_.open(path, access, true);
+      result = os_.open(path, access, false, links);
+      if (result < 0 && isMissingFile(result) && mode_ != OpenMode::Read) result = os_.open(path, access, true, links);
       // Only a Measure asks with less access, and not once an end request came.
       if (result >= 0 || isInterruption(result) || mode_ != OpenMode::Measure) break;
     }
@@ -92,6 +92,7 @@ void TextFile::openOnDisk(std::string_view name, const TextFileOptions& options,
     closeQuietly();
     fatalError(error::kAccessDenied, location, name_);
   }
+  opened_ = status;
 
   switch (mode_) {
     case OpenMode::Read:

@@ -36,16 +36,19 @@ class TextFile {
   // The rest of opening (the file table checks the name and number):
   // memory, reserved devices, the standard input, the system's open with its
   // fallbacks, and the start position of the mode. `ends` says how a file
-  // read ends its lines.
+  // read ends its lines, `links` whose links may lead to it: only the user's
+  // own, but for a name the user gave.
   static std::unique_ptr<TextFile> open(Os& os, int number, std::string_view name, OpenMode mode,
                                         const TextFileOptions& options, Location location,
-                                        LineEnds ends = LineEnds::CarriageReturn);
+                                        LineEnds ends = LineEnds::CarriageReturn, Links links = Links::OwnOnly);
   ~TextFile();  // closes quietly if still open
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
   int number() const { return number_; }
   OpenMode mode() const { return mode_; }
+  // The file opened, as it was at its opening; none for a reserved device.
+  const std::optional<FileStatus>& opened() const { return opened_; }
 
   // At the end: error 62. A line longer than kMaxLineLength: error 15.
   std::string_view readLine(Location location) {
@@ -90,7 +93,7 @@ class TextFile {
         mode_(mode),
         reading_(mode == OpenMode::Read && device == ReservedDevice::None),
         writing_(mode == OpenMode::Write || mode == OpenMode::Append) {}
-  void openOnDisk(std::string_view name, const TextFileOptions& options, Location location);
+  void openOnDisk(std::string_view name, const TextFileOptions& options, Location location, Links links);
   void positionForAppend(std::uint64_t length, Location location);
   bool atEndOfBatch(Location location);
   std::string_view readLineFromNextBatch(Location location);
@@ -107,6 +110,7 @@ class TextFile {
   bool reading_;
   bool writing_;
   int fd_ = -1;
+  std::optional<FileStatus> opened_;
   std::optional<LineSource> source_;
   // Line by line: the batch being read, and the line readLine gives next.
   std::optional<LineBatch> batch_;

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "support/binary_run.h"
 #include "support/folder_files.h"
@@ -18,6 +21,7 @@ namespace qvsum {
 namespace {
 
 using testing::BinaryResult;
+using testing::StartedBinary;
 using testing::TempDir;
 using testing::folderFiles;
 using testing::readFile;
@@ -29,6 +33,16 @@ using testing::writeFile;
 std::string failureLine(int errorNumber, Location location, const std::string& concerning) {
   return "qvsum: Error " + std::to_string(errorNumber) + " at pgm-ctr: " +
          std::to_string(static_cast<std::uint32_t>(location)) + ": " + concerning + "\n";
+}
+
+// The program started by the shell, with the redirections of `redirections`
+// on its standard streams and `arguments` after its name.
+BinaryResult runThroughShell(const std::string& folder, const std::string& arguments,
+                             const std::string& redirections) {
+  StartedBinary started(folder, {},
+                        std::nullopt, {"/bin/sh", "-c", "exec \"$0\" " + arguments + " " + redirections,
+                                       testing::binaryPath()});
+  return started.wait();
 }
 
 TEST(CommandLineTest, HelpAndVersionAnswerOnStandardOutputAndTouchNoFile) {
@@ -120,6 +134,53 @@ TEST(CommandLineTest, DashReadsTheLogFromStandardInput) {
             "                                            ----\r\n"
             "         Total Messages Tossed:                3\r\n\r\n");
   EXPECT_EQ(folderFiles(folder.path()).size(), 1u);  // the report alone
+}
+
+// The standard input that is one of the run's own work files is refused
+// as that file named would be: the pass would empty it, or the phases
+// delete it.
+TEST(CommandLineTest, DashWhoseInputIsAWorkFileIsRefusedAndKept) {
+  const std::string log = "Processing Message in GENERAL\r\nScanning ECHO1.MSG\r\n";
+  const std::vector<std::string> names = {"qv.log", "qvs.log", "qv.tmp", "qvs.tmp"};
+  std::vector<TempDir> folders(names.size());
+  std::vector<BinaryResult> results(names.size());
+  std::vector<std::thread> runs;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    writeFile(folders[i].file(names[i]), log);
+    runs.emplace_back([&, i] { results[i] = runThroughShell(folders[i].path(), "-", "<" + names[i]); });
+  }
+  for (std::thread& run : runs) run.join();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    ASSERT_TRUE(results[i].exited);
+    EXPECT_EQ(results[i].exitStatus, 55);
+    EXPECT_EQ(results[i].standardError, reportLine(55, Location::LogOpen));
+    EXPECT_EQ(folderFiles(folders[i].path()), (std::map<std::string, std::string>{{names[i], log}}));
+  }
+}
+
+// Started with its standard streams closed, the program runs as with them
+// on /dev/null: no file it opens takes their place, so its failure's report
+// goes into none of its files.
+TEST(CommandLineTest, ClosedStandardStreamsAreAsTheNullDevice) {
+  // Two toss entries, then a line too long to read: the run ends with the
+  // list files open.
+  const std::string log = "Processing Message in GENERAL\r\nProcessing Message in SYSOP\r\n" +
+                          std::string(40000, 'x') + "\r\n";
+  std::map<std::string, BinaryResult> results;
+  std::map<std::string, std::map<std::string, std::string>> files;
+  for (const char* redirections : {"<&- >&- 2>&-", "</dev/null >/dev/null 2>/dev/null"}) {
+    TempDir folder;
+    writeFile(folder.file("tosser.log"), log);
+    results[redirections] = runThroughShell(folder.path(), "tosser.log", redirections);
+    files[redirections] = folderFiles(folder.path());
+  }
+  const BinaryResult& closed = results["<&- >&- 2>&-"];
+  ASSERT_TRUE(closed.exited);
+  EXPECT_EQ(closed.exitStatus, 15);
+  EXPECT_EQ(closed.exitStatus, results["</dev/null >/dev/null 2>/dev/null"].exitStatus);
+  EXPECT_EQ(files["<&- >&- 2>&-"], files["</dev/null >/dev/null 2>/dev/null"]);
+  EXPECT_EQ(files["<&- >&- 2>&-"]["qv.log"], "GENERAL\r\nSYSOP\r\n");
 }
 
 }  // namespace
