@@ -106,7 +106,7 @@ std::vector<LogSlot> makeSlots(std::size_t threads, std::size_t readSize) {
 // would be lost, and the report wrong. The file opened is compared, not its
 // name: the standard input may be one of them too. Counted as the log's
 // opening.
-void refuseIntermediateLog(Os& os, const TextFile& logFile) {
+void refuseIntermediateLog(Os& os, const TextFile& logFile, std::string_view logName) {
   if (!logFile.opened()) return;  // a reserved device
   const FileStatus& log = *logFile.opened();
   for (std::string_view name : {kTossListFile, kScanListFile, kTossSortedFile, kScanSortedFile}) {
@@ -125,7 +125,7 @@ LogCounts LogPass::run(FileTable& files, std::string_view logName, LineProgress&
   // The log is read as the user named it, through anyone's links.
   TextFile& log =
       files.open(kLogFile, logName, OpenMode::Read, Location::LogOpen, LineEnds::AsFirstLineEnd, Links::FollowAny);
-  refuseIntermediateLog(files.os(), log);
+  refuseIntermediateLog(files.os(), log, logName);
   TextFile& tossList = files.open(kTossList, kTossListFile, OpenMode::Write, Location::TossListOpen);
   TextFile& scanList = files.open(kScanList, kScanListFile, OpenMode::Write, Location::ScanListOpen);
 

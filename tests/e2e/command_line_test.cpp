@@ -154,7 +154,7 @@ TEST(CommandLineTest, DashWhoseInputIsAWorkFileIsRefusedAndKept) {
     SCOPED_TRACE(names[i]);
     ASSERT_TRUE(results[i].exited);
     EXPECT_EQ(results[i].exitStatus, 55);
-    EXPECT_EQ(results[i].standardError, reportLine(55, Location::LogOpen));
+    EXPECT_EQ(results[i].standardError, failureLine(55, Location::LogOpen, "-: file already open"));
     EXPECT_EQ(folderFiles(folders[i].path()), (std::map<std::string, std::string>{{names[i], log}}));
   }
 }
