@@ -33,7 +33,9 @@ for library in libc6 libstdc++6; do
     *) echo "the package does not depend on a version of $library: $depends"; status=1 ;;
   esac
 done
-unversioned=$(printf '%s\n' "$depends" | tr ',' '\n' | grep -v '(>= ' || true)
+# A sanitized build's also needs the sanitizer's runtime, whose package
+# gives no version.
+unversioned=$(printf '%s\n' "$depends" | tr ',' '\n' | grep -v -e '(>= ' -e '^ *lib[a-z]*san[0-9]*$' || true)
 [ -z "$unversioned" ] || { echo "Depends names libraries without a version: $unversioned"; status=1; }
 if command -v readelf >/dev/null 2>&1; then
   needed=$(readelf -V "$build/qvsum" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -V | tail -n 1)
