@@ -45,6 +45,7 @@ function(qvsum_write_rpm_changelog debian_changelog out_file release)
     message(FATAL_ERROR "${debian_changelog}: no complete entry")
   endif()
   string(REPLACE "${qvsum_semicolon}" ";" text "${text}")
+  string(REPLACE "%" "%%" text "${text}")  # the spec file would expand a macro
   file(WRITE "${out_file}" "${text}")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${debian_changelog}")
 endfunction()
