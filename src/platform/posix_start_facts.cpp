@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "platform/failures.h"
 #include "platform/posix_start_facts.h"
 #include "platform/start_memory.h"
 #include "platform/system_platform.h"
@@ -12,14 +13,15 @@
 namespace qvsum {
 namespace {
 
-bool writeAll(int fd, std::string_view text) {
+std::int64_t writeAll(int fd, std::string_view text) {
   while (!text.empty()) {
     ssize_t written = ::write(fd, text.data(), text.size());
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
+    if (written < 0) return -errno;
+    if (written == 0) return diskFullFailure();
     text.remove_prefix(static_cast<std::size_t>(written));
   }
-  return true;
+  return 0;
 }
 
 }  // namespace
@@ -50,7 +52,7 @@ bool PosixStartFacts::operatingSystemSupported() {
 
 bool PosixStartFacts::startMemoryAvailable() { return startWorkingSetAvailable(); }
 
-bool PosixStartFacts::writeStandardOutput(std::string_view text) { return writeAll(STDOUT_FILENO, text); }
+std::int64_t PosixStartFacts::writeStandardOutput(std::string_view text) { return writeAll(STDOUT_FILENO, text); }
 
 // Nowhere to say it when this fails: the exit status still tells.
 void PosixStartFacts::writeStandardError(std::string_view text) { writeAll(STDERR_FILENO, text); }

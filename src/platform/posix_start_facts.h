@@ -9,7 +9,7 @@ class PosixStartFacts final : public StartFacts {
  public:
   bool operatingSystemSupported() override;
   bool startMemoryAvailable() override;
-  bool writeStandardOutput(std::string_view text) override;
+  std::int64_t writeStandardOutput(std::string_view text) override;
   void writeStandardError(std::string_view text) override;
   bool standardErrorIsTerminal() override;
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace qvsum {
@@ -14,8 +15,8 @@ class StartFacts {
   virtual ~StartFacts() = default;
   virtual bool operatingSystemSupported() = 0;
   virtual bool startMemoryAvailable() = 0;
-  // False when not all of it could be written.
-  virtual bool writeStandardOutput(std::string_view text) = 0;
+  // 0 when all of it was written, else the failure (as failures.h has them).
+  virtual std::int64_t writeStandardOutput(std::string_view text) = 0;
   virtual void writeStandardError(std::string_view text) = 0;
   // Whether the standard error is the controlling terminal, the one the
   // screen is shown on.

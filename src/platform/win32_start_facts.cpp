@@ -1,3 +1,4 @@
+#include "platform/failures.h"
 #include "platform/win32_start_facts.h"
 #include "platform/start_memory.h"
 #include "platform/system_platform.h"
@@ -8,17 +9,20 @@
 namespace qvsum {
 namespace {
 
-bool writeAll(DWORD which, std::string_view text) {
+std::int64_t writeAll(DWORD which, std::string_view text) {
   HANDLE stream = GetStdHandle(which);
-  if (stream == nullptr || stream == INVALID_HANDLE_VALUE) return text.empty();
+  if (stream == nullptr || stream == INVALID_HANDLE_VALUE) {
+    return text.empty() ? 0 : -static_cast<std::int64_t>(ERROR_INVALID_HANDLE);
+  }
   while (!text.empty()) {
     DWORD written = 0;
-    if (!WriteFile(stream, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) || written == 0) {
-      return false;
+    if (!WriteFile(stream, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) {
+      return -static_cast<std::int64_t>(GetLastError());
     }
+    if (written == 0) return diskFullFailure();
     text.remove_prefix(written);
   }
-  return true;
+  return 0;
 }
 
 }  // namespace
@@ -31,7 +35,7 @@ bool Win32StartFacts::operatingSystemSupported() { return true; }
 
 bool Win32StartFacts::startMemoryAvailable() { return startWorkingSetAvailable(); }
 
-bool Win32StartFacts::writeStandardOutput(std::string_view text) { return writeAll(STD_OUTPUT_HANDLE, text); }
+std::int64_t Win32StartFacts::writeStandardOutput(std::string_view text) { return writeAll(STD_OUTPUT_HANDLE, text); }
 
 // Nowhere to say it when this fails: the exit status still tells.
 void Win32StartFacts::writeStandardError(std::string_view text) { writeAll(STD_ERROR_HANDLE, text); }

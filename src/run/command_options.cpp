@@ -17,8 +17,16 @@ constexpr std::string_view kUsage =
     "  -h, --help     show this help and exit\n"
     "      --version  show the name and version and exit\n"
     "\n"
-    "Exit status: 0 done, 1 could not start, else the error number shown on the screen.\n"
+    "Exit status: 0 done, 1 could not start, else the error number the screen shows.\n"
     "More in man qvsum.\n";
+
+// After the name and version, who holds the copyright and on what terms
+// the program may be used, as LICENSE says.
+constexpr std::string_view kCopyrightAndLicence =
+    "Copyright (C) 2026 the QVSUM authors\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 CommandRequest optionNamed(std::string_view word) {
   if (word == "--help" || word == "-h") return CommandRequest::Help;
@@ -41,6 +49,7 @@ std::string versionText() {
   text += ' ';
   text += kProgramVersion;
   text += '\n';
+  text += kCopyrightAndLicence;
   return text;
 }
 

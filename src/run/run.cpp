@@ -93,10 +93,15 @@ bool Run::makeScreen(ScreenSize size) {
 }
 
 // Nothing is shown and nothing touched: the answer goes to the standard
-// output. An answer that cannot be written all ends the process in failure.
+// output. An answer that cannot be written all ends the process in failure,
+// said on the standard error as other command-line tools say it.
 RunOutcome Run::answer(CommandRequest request) {
+  StartFacts& start = platform_.startFacts;
   std::string text = request == CommandRequest::Version ? versionText() : std::string(usageText());
-  if (!platform_.startFacts.writeStandardOutput(text)) return {RunEnd::Refused};
+  if (std::int64_t failure = start.writeStandardOutput(text); failure != 0) {
+    start.writeStandardError("qvsum: write error: " + failureDescription(failure) + "\n");
+    return {RunEnd::Refused};
+  }
   return {RunEnd::Completed};
 }
 

@@ -56,13 +56,36 @@ TEST(CommandLineTest, HelpAndVersionAnswerOnStandardOutputAndTouchNoFile) {
     EXPECT_EQ(result.exitStatus, 0) << option;
     EXPECT_EQ(result.standardError, "") << option;
     if (std::string_view(option) == "--version") {
-      EXPECT_EQ(result.standardOutput, "QVSUM 1.0\n");
+      EXPECT_TRUE(result.standardOutput.starts_with("QVSUM 1.0\nCopyright (C) ")) << result.standardOutput;
     } else {
       EXPECT_TRUE(result.standardOutput.starts_with("Usage: qvsum [LOG | -]\n")) << result.standardOutput;
       EXPECT_NE(result.standardOutput.find("man qvsum"), std::string::npos);
     }
     EXPECT_EQ(folderFiles(folder.path()), before) << option;
   }
+}
+
+// A standard output closed or full: the answer is not given, and the
+// standard error says why, in the system's words; the exit status is 1.
+TEST(CommandLineTest, AnAnswerThatCannotBeWrittenIsReportedOnStandardError) {
+  struct Case {
+    const char* redirection;
+    const char* reason;
+  };
+  TempDir folder;
+  for (const char* option : {"--help", "--version"}) {
+    for (Case c : {Case{">&-", "Bad file descriptor"}, Case{">/dev/full", "No space left on device"}}) {
+      std::string command = std::string("exec \"$0\" \"$1\" ") + c.redirection;
+      StartedBinary started(folder.path(), {option}, std::nullopt,
+                            {"/bin/sh", "-c", command, testing::binaryPath()});
+      BinaryResult result = started.wait();
+      ASSERT_TRUE(result.exited) << option << c.redirection;
+      EXPECT_EQ(result.exitStatus, 1) << option << c.redirection;
+      EXPECT_EQ(result.standardError, std::string("qvsum: write error: ") + c.reason + "\n")
+          << option << c.redirection;
+    }
+  }
+  EXPECT_TRUE(folderFiles(folder.path()).empty());
 }
 
 // A folder of the option's name, in any letter case: the option is the
