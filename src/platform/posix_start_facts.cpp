@@ -29,9 +29,13 @@ std::int64_t writeAll(int fd, std::string_view text) {
 bool openClosedStandardStreams() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The other way round from the stream's own use: a write to a closed
+    // output still fails as it would have, with EBADF, and so does a read
+    // of a closed input.
+    int direction = fd == STDIN_FILENO ? O_WRONLY : O_RDONLY;
     int opened;
     do {
-      opened = ::open("/dev/null", O_RDWR | O_NOCTTY);
+      opened = ::open("/dev/null", direction | O_NOCTTY);
     } while (opened < 0 && errno == EINTR);
     if (opened < 0) return false;
     // The lowest free descriptor is this one, as those below are open.

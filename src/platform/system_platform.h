@@ -31,7 +31,9 @@ class SystemPlatform {
 
 // Before anything else is opened: the standard descriptors found closed are
 // opened on the null device, so that no file the run opens takes one's
-// place and gets what is said there. False when that cannot be done.
+// place and gets what is said there. They stay unusable, as the caller
+// left them: `--help >&-` still fails to write its answer. False when that
+// cannot be done.
 bool openClosedStandardStreams();
 
 // The text after the program's name where the system hands the command line
