@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,13 +65,14 @@ struct ListOnDisk {
   std::string list;
   qvsum::PosixOs os;
   qvsum::SerialMap map;
+  qvsum::NameKey key = qvsum::NameKey::fromSeed(std::random_device{}());  // as a run draws its own
 };
 
 void BM_LoadAreaList(benchmark::State& state) {
   ListOnDisk disk(state);
   for (auto _ : state) {
     qvsum::FileTable files(disk.os);
-    qvsum::AreaList areas(files, disk.map);
+    qvsum::AreaList areas(files, disk.map, disk.key);
     areas.load(ListKind::Toss, disk.entries);
   }
   disk.count(state, disk.list.size());
@@ -85,7 +87,7 @@ void BM_LoadCollidingNames(benchmark::State& state) {
   ListOnDisk disk(kNames, colliding ? qvsum::bench::collidingList(kNames) : qvsum::bench::randomList(kNames));
   for (auto _ : state) {
     qvsum::FileTable files(disk.os);
-    qvsum::AreaList areas(files, disk.map);
+    qvsum::AreaList areas(files, disk.map, disk.key);
     areas.load(ListKind::Toss, disk.entries);
   }
   disk.count(state, disk.list.size());
@@ -97,7 +99,7 @@ void BM_SortAreaList(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     qvsum::FileTable files(disk.os);
-    std::optional<qvsum::AreaList> list(std::in_place, files, disk.map);
+    std::optional<qvsum::AreaList> list(std::in_place, files, disk.map, disk.key);
     list->load(ListKind::Toss, disk.entries);
     state.ResumeTiming();
     list->sort();
@@ -113,7 +115,7 @@ BENCHMARK(BM_SortAreaList)->Apply(listShapes)->Iterations(5);
 void BM_WriteSorted(benchmark::State& state) {
   ListOnDisk disk(state);
   qvsum::FileTable files(disk.os);
-  qvsum::AreaList areas(files, disk.map);
+  qvsum::AreaList areas(files, disk.map, disk.key);
   areas.load(ListKind::Toss, disk.entries);
   areas.sort();
   for (auto _ : state) areas.writeSorted();
@@ -128,7 +130,7 @@ void BM_WriteBlock(benchmark::State& state) {
   std::string sorted;
   {
     qvsum::FileTable files(disk.os);
-    qvsum::AreaList areas(files, disk.map);
+    qvsum::AreaList areas(files, disk.map, disk.key);
     areas.load(ListKind::Toss, disk.entries);
     areas.sort();
     areas.writeSorted();

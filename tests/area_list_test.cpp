@@ -38,7 +38,7 @@ class AreaListTest : public ::testing::Test {
  protected:
   // Loads `kind` with `count`, sorts and writes; the sorted file's bytes.
   std::string sortedFile(ListKind kind, std::uint64_t count) {
-    AreaList list(files, *map);
+    AreaList list(files, *map, key);
     EXPECT_TRUE(list.load(kind, count));
     list.sort();
     list.writeSorted();
@@ -66,11 +66,12 @@ class AreaListTest : public ::testing::Test {
   FaultyOs os{posix};
   FileTable files{os};
   std::unique_ptr<ParallelMap> map = std::make_unique<SerialMap>();
+  NameKey key = NameKey::fromSeed(1);
 };
 
 TEST_F(AreaListTest, EmptyListFileIsDeletedAndTheKindDropped) {
   writeFile("qv.log", "");
-  AreaList list(files, *map);
+  AreaList list(files, *map, key);
   EXPECT_FALSE(list.load(ListKind::Toss, 0));
   EXPECT_FALSE(fileExists("qv.log"));
   EXPECT_FALSE(fileExists("qv.tmp"));
@@ -78,7 +79,7 @@ TEST_F(AreaListTest, EmptyListFileIsDeletedAndTheKindDropped) {
 }
 
 TEST_F(AreaListTest, MissingListFileIsMadeByMeasuringAndDeletedAgain) {
-  AreaList list(files, *map);
+  AreaList list(files, *map, key);
   EXPECT_FALSE(list.load(ListKind::Scan, 0));
   EXPECT_FALSE(fileExists("qvs.log"));
   const std::vector<OsCall>& calls = os.history();
@@ -93,7 +94,7 @@ TEST_F(AreaListTest, ReadsExactlyCountLines) {
 
 TEST_F(AreaListTest, FewerLinesThanTheCountEndTheRunWithError62) {
   writeFile("qv.log", asFile({"ONE", "TWO"}));
-  AreaList list(files, *map);
+  AreaList list(files, *map, key);
   try {
     list.load(ListKind::Toss, 3);
     FAIL() << "a missing line was not noticed";
@@ -212,7 +213,7 @@ TEST_P(AreaListThreadsTest, LargeListsTakeExactlyCountLinesWhereverTheCountFalls
   }
   for (auto [count, expected] : {std::pair<std::uint64_t, int>{40'001, error::kLineTooLong},
                                  std::pair<std::uint64_t, int>{40'000 + 2, error::kLineTooLong}}) {
-    AreaList list(files, *map);
+    AreaList list(files, *map, key);
     try {
       list.load(ListKind::Toss, count);
       ADD_FAILURE() << "the line too long was taken";
@@ -223,7 +224,7 @@ TEST_P(AreaListThreadsTest, LargeListsTakeExactlyCountLinesWhereverTheCountFalls
     files.closeAllQuietly();
   }
   writeFile("qvs.log", asFile(entries) + "\x1A" + asFile(entries));  // a 0x1A ends the file
-  AreaList list(files, *map);
+  AreaList list(files, *map, key);
   try {
     list.load(ListKind::Scan, entries.size() + 1);
     ADD_FAILURE() << "lines after the 0x1A were taken";

@@ -88,11 +88,13 @@ class FakeStartFacts final : public StartFacts {
   bool memoryAvailable = true;
   bool standardOutputWritable = true;
   bool errorOnTerminal = false;
+  std::uint64_t seed = 1;
   std::string standardOutput;
   std::string standardError;
 
   bool operatingSystemSupported() override { return osSupported; }
   bool startMemoryAvailable() override { return memoryAvailable; }
+  std::uint64_t randomSeed() override { return seed; }
   bool writeStandardOutput(std::string_view text) override {
     if (standardOutputWritable) standardOutput.append(text);
     return standardOutputWritable;
