@@ -2,6 +2,8 @@
 // sorted file.
 #include "report/area_list.h"
 
+#include <pthread.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include "platform/parallel_map.h"
 #include "support/native_os.h"
 #include "platform/posix_parallel_map.h"
+#include "report/name_sort.h"
 #include "support/faulty_os.h"
 #include "support/temp_dir.h"
 #include "textio/error_numbers.h"
@@ -191,6 +194,40 @@ TEST_F(AreaListTest, MergedAndUnmergedListsWriteTheSameSortedFile) {
     names.push_back(i % 2 ? "REPEATED" : "N5");
   }
   expectSortedLikeReference(ListKind::Scan, entries, names);
+}
+
+// However alike the names, the sort needs little stack: here on a thread
+// of 64 KiB, names alike in far more than their first 64 bytes, with groups
+// large and small at every depth.
+TEST_F(AreaListTest, LongLookAlikeNamesSortOnASmallStack) {
+  NameArena arena;
+  std::vector<NameArena::Ref> refs;
+  std::vector<std::string> reference;
+  for (int i = 0; i < 6000; ++i) {
+    std::string name = std::string(40 + i % 50, 'L') + std::to_string((i * 7919) % 3000);
+    reference.push_back(name);
+    refs.push_back(arena.add(name));
+  }
+  std::sort(reference.begin(), reference.end());
+  struct SortJob {
+    NameArena& arena;
+    std::vector<NameArena::Ref>& refs;
+  } job{arena, refs};
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 64 * 1024), 0);
+  pthread_t sorter;
+  auto sortOnThread = [](void* argument) -> void* {
+    SortJob& sort = *static_cast<SortJob*>(argument);
+    sortNames(sort.arena, sort.refs.data(), sort.refs.size());
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&sorter, &attributes, sortOnThread, &job), 0);
+  pthread_join(sorter, nullptr);
+  pthread_attr_destroy(&attributes);
+  std::vector<std::string> sorted;
+  for (NameArena::Ref ref : refs) sorted.emplace_back(arena.get(ref));
+  EXPECT_EQ(sorted, reference);
 }
 
 

@@ -111,7 +111,8 @@ inline std::uint64_t wordAt(std::string_view name, std::size_t at) {
 inline std::uint64_t hashName(std::string_view name, const NameWords& words, const NameKey& key) {
   using name_words::foldedProduct;
   using name_words::wordAt;
-  std::uint64_t front = foldedProduct(words.word[0] ^ key.word[0], words.word[1] ^ key.word[1] ^ name.size() * key.word[6]);
+  std::uint64_t front =
+      foldedProduct(words.word[0] ^ key.word[0], words.word[1] ^ key.word[1] ^ name.size() * key.word[6]);
   std::uint64_t back = foldedProduct(words.word[2] ^ key.word[2], words.word[3] ^ key.word[3]);
   for (std::size_t at = kNameWordBytes; at < name.size(); at += 16) {  // long names: the rest too
     front = foldedProduct(wordAt(name, at) ^ key.word[4] ^ front, wordAt(name, at + 8) ^ key.word[5]);
@@ -119,7 +120,9 @@ inline std::uint64_t hashName(std::string_view name, const NameWords& words, con
   return front ^ back;
 }
 
-inline std::uint64_t hashName(std::string_view name, const NameKey& key) { return hashName(name, nameWords(name), key); }
+inline std::uint64_t hashName(std::string_view name, const NameKey& key) {
+  return hashName(name, nameWords(name), key);
+}
 
 // Where a hash starts looking in a table of 2^bits slots (bits 1 to 63).
 inline std::size_t slotOf(std::uint64_t hash, int bits) { return static_cast<std::size_t>(hash >> (64 - bits)); }
