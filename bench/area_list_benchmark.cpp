@@ -79,7 +79,7 @@ void BM_LoadAreaList(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAreaList)->Apply(listShapes);
 
-// 200,000 long look-alike names that all shared one unkeyed hash value
+// Long look-alike names that all shared one unkeyed hash value
 // (colliding:1), against as many random names of their length.
 void BM_LoadCollidingNames(benchmark::State& state) {
   constexpr std::size_t kNames = 200'000;

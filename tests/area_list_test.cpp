@@ -197,8 +197,8 @@ TEST_F(AreaListTest, MergedAndUnmergedListsWriteTheSameSortedFile) {
 }
 
 // However alike the names, the sort needs little stack: here on a thread
-// of 64 KiB, names alike in far more than their first 64 bytes, with groups
-// large and small at every depth.
+// with a stack as small as a helper's, names alike in more bytes than the
+// sort looks at one by one, with groups large and small at every depth.
 TEST_F(AreaListTest, LongLookAlikeNamesSortOnASmallStack) {
   NameArena arena;
   std::vector<NameArena::Ref> refs;

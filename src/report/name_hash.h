@@ -86,8 +86,9 @@ struct NameKey {
 namespace name_words {
 
 // Both halves of the full product, folded: each bit of the result depends
-// on every bit of both factors, so a change in a word cannot be undone by
-// a change in another without knowing the key they were mixed with.
+// on bits from all over both factors, so a change in one word cannot be
+// undone by a change in another without knowing the key they were mixed
+// with.
 inline std::uint64_t foldedProduct(std::uint64_t left, std::uint64_t right) {
   __extension__ using Wide = unsigned __int128;
   Wide product = static_cast<Wide>(left) * right;
@@ -103,8 +104,8 @@ inline std::uint64_t wordAt(std::string_view name, std::size_t at) {
 }  // namespace name_words
 
 // Every byte feeds a product with key words, two words at a time: the
-// first 32 bytes as two products side by side, the rest of a long name
-// chained sixteen bytes at a time into the first. The length, times a key
+// name's words read whole as two products side by side, the rest of a
+// long name chained into the first. The length, times a key
 // word, keeps a name apart from the same name with zero bytes added. All
 // bits of the result are mixed, the top ones too, from which tables take
 // their slots (slotOf).

@@ -1,6 +1,6 @@
 // The built program under a small stack (ulimit -s 64): whatever names a log
 // holds, the whole job needs no more of it than any other job, and makes the
-// same report as without the limit. Each run pauses about seven seconds.
+// same report as without the limit. Each run pauses for some seconds.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -33,8 +33,9 @@ std::string withoutHeaders(const std::string& report) {
   return kept;
 }
 
-// Long names alike in far more than their first 64 bytes, most of them
-// distinct, as toss and as scan entries: the sort goes deepest on these.
+// Long names alike in more bytes than the sort looks at one by one, most
+// of them distinct, as toss and as scan entries: the sort goes deepest on
+// these.
 std::string lookAlikeLog() {
   const std::string alike(70, 'L');
   std::string log;
