@@ -1,9 +1,14 @@
 #include <fcntl.h>
 #include <sys/utsname.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/random.h>
+#endif
 
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/failures.h"
 #include "platform/posix_start_facts.h"
@@ -22,6 +27,53 @@ std::int64_t writeAll(int fd, std::string_view text) {
     text.remove_prefix(static_cast<std::size_t>(written));
   }
   return 0;
+}
+
+// Never waits for the kernel's generator to be seeded at boot: the seed
+// guards against slow names, not secrets, and /dev/urandom serves then.
+bool seedFromKernel(std::uint64_t& seed) {
+#if defined(__linux__)
+  ssize_t got;
+  do {
+    got = getrandom(&seed, sizeof seed, GRND_NONBLOCK);
+  } while (got < 0 && errno == EINTR);
+  return got == static_cast<ssize_t>(sizeof seed);
+#else
+  (void)seed;
+  return false;
+#endif
+}
+
+bool seedFromDevice(std::uint64_t& seed) {
+  int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  char* at = reinterpret_cast<char*>(&seed);
+  std::size_t left = sizeof seed;
+  while (left > 0) {
+    ssize_t got = ::read(fd, at, left);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    at += got;
+    left -= static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  return left == 0;
+}
+
+// A confined process may have neither: the moment and where the system put
+// the stack still differ from run to run.
+std::uint64_t seedFromMoment() {
+  timespec wall{};
+  timespec steady{};
+  clock_gettime(CLOCK_REALTIME, &wall);
+  clock_gettime(CLOCK_MONOTONIC, &steady);
+  std::uint64_t seed = 0;
+  for (std::uint64_t part : {static_cast<std::uint64_t>(wall.tv_sec), static_cast<std::uint64_t>(wall.tv_nsec),
+                             static_cast<std::uint64_t>(steady.tv_nsec), static_cast<std::uint64_t>(getpid()),
+                             static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&wall))}) {
+    seed = (seed ^ part) * 0x9E3779B97F4A7C15ull;
+  }
+  return seed;
 }
 
 }  // namespace
@@ -46,6 +98,12 @@ bool openClosedStandardStreams() {
     }
   }
   return true;
+}
+
+std::uint64_t PosixStartFacts::randomSeed() {
+  std::uint64_t seed = 0;
+  if (seedFromKernel(seed) || seedFromDevice(seed)) return seed;
+  return seedFromMoment();
 }
 
 bool PosixStartFacts::operatingSystemSupported() {

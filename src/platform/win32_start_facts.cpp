@@ -4,6 +4,9 @@
 #include "platform/system_platform.h"
 
 #include <windows.h>
+#include <bcrypt.h>
+
+#include <cstdint>
 
 
 namespace qvsum {
@@ -34,6 +37,23 @@ bool openClosedStandardStreams() { return true; }
 bool Win32StartFacts::operatingSystemSupported() { return true; }
 
 bool Win32StartFacts::startMemoryAvailable() { return startWorkingSetAvailable(); }
+
+// The system's preferred generator; should it refuse, the moment and the
+// process still differ from run to run.
+std::uint64_t Win32StartFacts::randomSeed() {
+  std::uint64_t seed = 0;
+  if (BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&seed), sizeof seed, BCRYPT_USE_SYSTEM_PREFERRED_RNG) >= 0) {
+    return seed;
+  }
+  LARGE_INTEGER counter;
+  QueryPerformanceCounter(&counter);
+  seed = static_cast<std::uint64_t>(counter.QuadPart);
+  for (std::uint64_t part : {static_cast<std::uint64_t>(GetCurrentProcessId()),
+                             static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&counter))}) {
+    seed = (seed ^ part) * 0x9E3779B97F4A7C15ull;
+  }
+  return seed;
+}
 
 std::int64_t Win32StartFacts::writeStandardOutput(std::string_view text) { return writeAll(STD_OUTPUT_HANDLE, text); }
 

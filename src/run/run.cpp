@@ -55,7 +55,7 @@ RunOutcome Run::execute(std::string_view commandTail) {
       progress_->sync();
       PhaseActions actions{[this](std::string_view text) { showLine(text); },
                            [this](Location location) { pause(location); }};
-      runKindPhases(files_, platform_.clock, platform_.parallelMap, actions, counts);
+      runKindPhases(files_, platform_.clock, platform_.parallelMap, actions, counts, start.randomSeed());
       closing();
     } catch (const std::bad_alloc&) {
       fatalError(error::kOutOfMemory, Location::RunOutOfMemory);

@@ -88,11 +88,13 @@ class FakeStartFacts final : public StartFacts {
   bool memoryAvailable = true;
   std::int64_t standardOutputFailure = 0;  // what a write to it fails with
   bool errorOnTerminal = false;
+  std::uint64_t seed = 1;
   std::string standardOutput;
   std::string standardError;
 
   bool operatingSystemSupported() override { return osSupported; }
   bool startMemoryAvailable() override { return memoryAvailable; }
+  std::uint64_t randomSeed() override { return seed; }
   std::int64_t writeStandardOutput(std::string_view text) override {
     if (standardOutputFailure == 0) standardOutput.append(text);
     return standardOutputFailure;
