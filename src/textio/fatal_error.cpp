@@ -14,6 +14,7 @@ constexpr std::string_view kCutMark = "...";
 
 // The texts are built in buffers sized for them at their longest.
 void appendTo(char* bytes, std::size_t& size, std::string_view part) {
+  if (part.empty()) return;  // an empty view may hold no pointer, which memcpy must not get
   std::memcpy(bytes + size, part.data(), part.size());
   size += part.size();
 }
