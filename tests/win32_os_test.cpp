@@ -6,14 +6,18 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
 #include <thread>
 #include <vector>
 
 #include "platform/failures.h"
+#include "platform/win32_text.h"
 #include "support/fatal_capture.h"
 #include "support/temp_dir.h"
 #include "textio/error_numbers.h"
 #include "textio/file_table.h"
+#include "textio/upper_case.h"
 
 namespace qvsum {
 namespace {
@@ -130,6 +134,40 @@ TEST_F(Win32OsTest, NamesAreCodePage437) {
   std::vector<std::string> names;
   ASSERT_EQ(os.listDirectory(".", names), 0);
   EXPECT_EQ(names, std::vector<std::string>{"\x8E" "rger.log"});
+}
+
+// A letter that code page 437 lacks reaches its own file, never the one the
+// system's best fit would make of it (O for Ø, z for ž, "..\\" for a
+// full-width "../"); where only the look-alike exists the file is missing.
+TEST_F(Win32OsTest, NamesOutsideCodePage437ReachTheirOwnFiles) {
+  auto make = [](const wchar_t* name, const char* line) {
+    HANDLE file = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, line, static_cast<DWORD>(std::strlen(line)), &written, nullptr);
+    CloseHandle(file);
+  };
+  testing::makeFolder("sub");
+  ScopedWorkingDirectory inSub("sub");
+  make(L"\u00D8x.log", "own\r\n");
+  make(L"OX.LOG", "look-alike\r\n");
+  make(L"zlut.log", "look-alike\r\n");
+  make(L"..\\tosser.log", "look-alike\r\n");
+  std::string own = toUpperCase(programTextFromWide(L"\u00D8x.log"));
+  files.open(1, own, OpenMode::Read, kAt);
+  EXPECT_EQ(files.readLine(1, kAt), "own");
+  files.close(1, kAt);
+  for (const wchar_t* missing : {L"\u017Elu\u0165.log", L"\uFF0E\uFF0E\uFF0Ftosser.log"}) {
+    std::string name = toUpperCase(programTextFromWide(missing));
+    EXPECT_EQ(fatalErrorOf([&] { files.open(1, name, OpenMode::Read, kAt); }), error::kFileNotFound);
+  }
+  // New files are made under their own names too, and listed so.
+  files.open(2, programTextFromWide(L"\u017Elu\u0165.new"), OpenMode::Write, kAt);
+  files.close(2, kAt);
+  EXPECT_NE(GetFileAttributesW(L"\u017Elu\u0165.new"), INVALID_FILE_ATTRIBUTES);
+  std::vector<std::string> names;
+  ASSERT_EQ(os.listDirectory(".", names), 0);
+  EXPECT_NE(std::find(names.begin(), names.end(), programTextFromWide(L"\u017Elu\u0165.new")), names.end());
 }
 
 // The lock is the folder's, whatever name reaches it, and holds against

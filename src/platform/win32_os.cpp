@@ -14,6 +14,8 @@ constexpr DWORD kMostPerCall = 1u << 30;
 
 std::int64_t failure() { return -static_cast<std::int64_t>(GetLastError()); }
 int failureCode() { return static_cast<int>(failure()); }
+// A name that cannot reach the system unchanged reaches it not at all.
+constexpr int kUnpassableName = -static_cast<int>(ERROR_INVALID_NAME);
 
 void fill(const BY_HANDLE_FILE_INFORMATION& info, DWORD type, FileStatus& status) {
   status.isDirectory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -71,7 +73,8 @@ std::int64_t Win32Os::open(const std::string& path, OpenAccess access, bool crea
     case OpenAccess::WriteOnly: rights = GENERIC_WRITE; break;
     case OpenAccess::ReadWrite: rights = GENERIC_READ | GENERIC_WRITE; break;
   }
-  std::wstring name = wideFromCp437(path);
+  std::wstring name;
+  if (!wideFromProgramText(path, name)) return kUnpassableName;
   HANDLE file = CreateFileW(name.c_str(), rights, kFullSharing, nullptr, create ? OPEN_ALWAYS : OPEN_EXISTING,
                             kOpenFlags, nullptr);
   if (file == INVALID_HANDLE_VALUE) return failure();
@@ -158,14 +161,16 @@ int Win32Os::close(int fd) {
 }
 
 int Win32Os::unlink(const std::string& path) {
-  std::wstring name = wideFromCp437(path);
+  std::wstring name;
+  if (!wideFromProgramText(path, name)) return kUnpassableName;
   return DeleteFileW(name.c_str()) ? 0 : failureCode();
 }
 
 int Win32Os::fileStatus(int fd, FileStatus& status) { return statusOf(handleOf(fd), status); }
 
 int Win32Os::pathStatus(const std::string& path, FileStatus& status) {
-  std::wstring name = wideFromCp437(path);
+  std::wstring name;
+  if (!wideFromProgramText(path, name)) return kUnpassableName;
   HANDLE file = CreateFileW(name.c_str(), 0, kFullSharing, nullptr, OPEN_EXISTING, kOpenFlags, nullptr);
   if (file == INVALID_HANDLE_VALUE) return failureCode();
   int result = statusOf(file, status);
@@ -174,7 +179,8 @@ int Win32Os::pathStatus(const std::string& path, FileStatus& status) {
 }
 
 int Win32Os::listDirectory(const std::string& path, std::vector<std::string>& names) {
-  std::wstring pattern = wideFromCp437(path);
+  std::wstring pattern;
+  if (!wideFromProgramText(path, pattern)) return kUnpassableName;
   if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
   pattern += L'*';
   WIN32_FIND_DATAW found;
@@ -185,7 +191,7 @@ int Win32Os::listDirectory(const std::string& path, std::vector<std::string>& na
   try {
     do {
       std::wstring_view name(found.cFileName);
-      if (name != L"." && name != L"..") names.push_back(cp437FromWide(name));
+      if (name != L"." && name != L"..") names.push_back(programTextFromWide(name));
     } while (FindNextFileW(search, &found));
     if (GetLastError() != ERROR_NO_MORE_FILES) result = failureCode();
   } catch (...) {

@@ -1,7 +1,8 @@
 // Os on the Windows API. Descriptors are indexes into a table of handles.
 // Files are opened with full sharing, so that another program may read a
-// log while the tosser writes it; names reach the system as UTF-16 made
-// from code page 437, and the system's own rules for names apply.
+// log while the tosser writes it; names reach the system as UTF-16 exactly
+// as given (platform/win32_text.h), and the system's own rules for names
+// apply.
 #pragma once
 
 #include <windows.h>
