@@ -1,5 +1,6 @@
 #include "run/command_options.h"
 
+#include "platform/help_conventions.h"
 #include "run/log_name.h"
 #include "textio/file_names.h"
 #include "textio/program_identity.h"
@@ -17,11 +18,11 @@ constexpr std::string_view kUsage =
     "  -h, --help     show this help and exit\n"
     "      --version  show the name and version and exit\n"
     "\n"
-    "Exit status: 0 done, 1 could not start, else the error number shown on the screen.\n"
-    "More in man qvsum.\n";
+    "Exit status: 0 done, 1 could not start, else the error number shown on the screen.\n";
 
 CommandRequest optionNamed(std::string_view word) {
   if (word == "--help" || word == "-h") return CommandRequest::Help;
+  if (!systemHelpWord().empty() && word == systemHelpWord()) return CommandRequest::Help;
   if (word == "--version") return CommandRequest::Version;
   return CommandRequest::Run;
 }
@@ -34,7 +35,11 @@ CommandRequest commandRequestFrom(std::string_view commandTail, Os& os) {
   return request;
 }
 
-std::string_view usageText() { return kUsage; }
+// Its last line says where the system's users look for more.
+std::string_view usageText() {
+  static const std::string text = std::string(kUsage) + std::string(furtherHelpLine());
+  return text;
+}
 
 std::string versionText() {
   std::string text(kProgramName);
