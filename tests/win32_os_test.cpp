@@ -3,6 +3,7 @@
 // its own way, and the folder lock between runs. Built for Windows only.
 #include "platform/win32_os.h"
 
+#include <aclapi.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/failures.h"
+#include "platform/win32_folder_lock.h"
 #include "platform/win32_text.h"
 #include "support/fatal_capture.h"
 #include "support/temp_dir.h"
@@ -190,6 +192,48 @@ TEST_F(Win32OsTest, TheFolderLockHoldsAgainstOthersUntilClosed) {
   EXPECT_TRUE(held < 0 && isHeldElsewhere(held)) << held;
   ASSERT_EQ(os.close(static_cast<int>(mine)), 0);
   EXPECT_EQ(tryFromElsewhere("."), 0);
+}
+
+// The lock is where runs in every session meet it (a scheduled task and a
+// logged-on user), and every signed-in user may wait for it and hold it,
+// whoever made it. Wine has one session and one user: that another one
+// meets it is not shown here, only where it is and who may hold it.
+TEST_F(Win32OsTest, TheFolderLockIsOneForEverySessionAndEveryUser) {
+  std::int64_t mine = os.open(".", OpenAccess::ReadOnly, false);
+  ASSERT_GE(mine, 0);
+  ASSERT_EQ(os.lockExclusive(static_cast<int>(mine), false), 0);
+  HANDLE folder = CreateFileW(L".", 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(folder, INVALID_HANDLE_VALUE);
+  BY_HANDLE_FILE_INFORMATION info;
+  ASSERT_TRUE(GetFileInformationByHandle(folder, &info));
+  CloseHandle(folder);
+
+  HANDLE global = OpenMutexW(SYNCHRONIZE | READ_CONTROL, FALSE, folderLockName(L"Global\\", info).c_str());
+  ASSERT_NE(global, nullptr) << GetLastError();
+  DWORD waited = 0;
+  std::thread([&] { waited = WaitForSingleObject(global, 0); }).join();
+  EXPECT_EQ(waited, static_cast<DWORD>(WAIT_TIMEOUT));  // it is the one held
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_EQ(GetSecurityInfo(global, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
+                            &descriptor),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  BYTE sid[SECURITY_MAX_SID_SIZE];
+  DWORD sidSize = sizeof sid;
+  ASSERT_TRUE(CreateWellKnownSid(WinAuthenticatedUserSid, nullptr, sid, &sidSize));
+  ACCESS_MASK rights = 0;
+  for (DWORD index = 0; dacl != nullptr && index < dacl->AceCount; ++index) {
+    ACCESS_ALLOWED_ACE* ace = nullptr;
+    if (GetAce(dacl, index, reinterpret_cast<void**>(&ace)) && ace->Header.AceType == ACCESS_ALLOWED_ACE_TYPE &&
+        EqualSid(&ace->SidStart, sid)) {
+      rights |= ace->Mask;
+    }
+  }
+  EXPECT_EQ(rights & (SYNCHRONIZE | MUTEX_MODIFY_STATE), static_cast<ACCESS_MASK>(SYNCHRONIZE | MUTEX_MODIFY_STATE));
+  LocalFree(descriptor);
+  CloseHandle(global);
+  ASSERT_EQ(os.close(static_cast<int>(mine)), 0);
 }
 
 }  // namespace

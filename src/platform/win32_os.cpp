@@ -1,7 +1,6 @@
 #include "platform/win32_os.h"
 
-#include <cstdio>
-
+#include "platform/win32_folder_lock.h"
 #include "platform/win32_text.h"
 
 namespace qvsum {
@@ -203,23 +202,11 @@ int Win32Os::listDirectory(const std::string& path, std::vector<std::string>& na
 }
 
 int Win32Os::lockExclusive(int fd, bool wait) {
-  HANDLE folder = handleOf(fd);
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(folder, &info)) return failureCode();
-  wchar_t name[64];
-  std::swprintf(name, sizeof name / sizeof name[0], L"Local\\qvsum-folder-%08lx-%08lx%08lx",
-                static_cast<unsigned long>(info.dwVolumeSerialNumber), static_cast<unsigned long>(info.nFileIndexHigh),
-                static_cast<unsigned long>(info.nFileIndexLow));
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
-  if (mutex == nullptr) return failureCode();
-  DWORD waited = WaitForSingleObject(mutex, wait ? INFINITE : 0);
-  // An abandoned mutex is owned all the same: the run that held it ended.
-  if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
-    entries_[static_cast<std::size_t>(fd)].lock = mutex;
-    return 0;
-  }
-  CloseHandle(mutex);
-  return waited == WAIT_TIMEOUT ? -static_cast<int>(ERROR_LOCK_VIOLATION) : failureCode();
+  DWORD failure = 0;
+  HANDLE mutex = takeFolderLock(handleOf(fd), wait, failure);
+  if (mutex == nullptr) return -static_cast<int>(failure);
+  entries_[static_cast<std::size_t>(fd)].lock = mutex;
+  return 0;
 }
 
 }  // namespace qvsum

@@ -34,8 +34,7 @@ class Win32Os final : public Os {
   int fileStatus(int fd, FileStatus& status) override;
   int pathStatus(const std::string& path, FileStatus& status) override;
   int listDirectory(const std::string& path, std::vector<std::string>& names) override;
-  // A named mutex keyed by the folder's identity (volume serial number and
-  // file index): every run in that folder, by whatever name, meets it.
+  // The folder's named mutex (platform/win32_folder_lock.h).
   int lockExclusive(int fd, bool wait) override;
 
  private:
