@@ -80,13 +80,16 @@ class WindowsBuildTest : public ::testing::Test {
 
   // The command that starts qvsum.exe with exactly `commandLine` (qvsum_start.exe,
   // see tests/windows/start_exact.cpp), `more` lines of its request after it;
-  // the answer goes to answerFile().
+  // the answer goes to answerFile(). Each call has files of its own, so
+  // that runs may go on side by side.
   std::vector<std::string> exactly(const std::string& commandLine, const std::string& more = "") {
     if (!fileExists(buildFolder + "/qvsum_start.exe")) return {};
-    writeFile(requests.file("request"), commandLine + "\n" + more);
-    return {wineProgram, buildFolder + "/qvsum_start.exe", requests.file("request"), answerFile()};
+    std::string request = requests.file("request-" + std::to_string(++exactRuns));
+    writeFile(request, commandLine + "\n" + more);
+    return {wineProgram, buildFolder + "/qvsum_start.exe", request, answerFile()};
   }
-  std::string answerFile() const { return requests.file("answer"); }
+  // The answer of the run exactly() made last.
+  std::string answerFile() const { return requests.file("answer-" + std::to_string(exactRuns)); }
   // None without the helper.
   std::unique_ptr<StartedBinary> startExactly(const std::string& folder, const std::string& commandLine) {
     std::vector<std::string> command = exactly(commandLine);
@@ -108,6 +111,7 @@ class WindowsBuildTest : public ::testing::Test {
   std::string buildFolder;
   std::string wineProgram;
   TempDir requests;  // the exact command line and how the console was left, out of the folders under test
+  int exactRuns = 0;
 };
 
 // The folder as Windows programs under Wine name it.
@@ -274,25 +278,26 @@ TEST_F(WindowsBuildTest, ANameInQuotesIsThatName) {
   std::string log = readFile(std::string(testing::sourceDir()) + "/examples/quorvex.log");
   TempDir reference;
   writeFile(reference.file("tosser.log"), log);
-  ASSERT_EQ(startLinux(reference, {"tosser.log"})->wait().exitStatus, 0);
-  std::string expected = withoutTimes(folderFiles(reference.path())).at("qvsum.rpt");
+  auto referenceRun = startLinux(reference, {"tosser.log"});
 
-  TempDir folder;
-  ASSERT_TRUE(testing::makeFolder(folder.file("qv blank")));
-  writeFile(folder.file("qv blank/tosser.log"), log);
-  writeFile(folder.file("my log.txt"), log);
-  writeFile(folder.file("tosser.log"), log);
-  for (const std::string& commandLine :
-       {std::string("qvsum \"my log.txt\""), std::string("qvsum \"tosser.log\""),
-        "qvsum \"" + windowsPath(folder.path()) + "\\qv blank\\tosser.log\"",
-        std::string("\"qvsum.exe\"   \"tosser.log\"")}) {
-    SCOPED_TRACE(commandLine);
-    std::remove(folder.file("qvsum.rpt").c_str());
-    auto run = startExactly(folder.path(), commandLine);
-    if (run == nullptr) GTEST_SKIP() << "no qvsum_start.exe";
-    BinaryResult result = run->wait();
+  std::vector<std::string> commandLines = {"qvsum \"my log.txt\"", "qvsum \"tosser.log\"",
+                                           "\"qvsum.exe\"   \"tosser.log\"  "};
+  std::vector<TempDir> folders(commandLines.size() + 1);
+  commandLines.push_back("qvsum \"" + windowsPath(folders.back().path()) + "\\qv blank\\tosser.log\"");
+  std::vector<std::unique_ptr<StartedBinary>> runs;
+  for (std::size_t i = 0; i < commandLines.size(); ++i) {
+    ASSERT_TRUE(testing::makeFolder(folders[i].file("qv blank")));
+    for (const char* name : {"qv blank/tosser.log", "my log.txt", "tosser.log"}) writeFile(folders[i].file(name), log);
+    runs.push_back(startExactly(folders[i].path(), commandLines[i]));
+    if (runs.back() == nullptr) GTEST_SKIP() << "no qvsum_start.exe";
+  }
+  ASSERT_EQ(referenceRun->wait().exitStatus, 0);
+  std::string expected = withoutTimes(folderFiles(reference.path())).at("qvsum.rpt");
+  for (std::size_t i = 0; i < commandLines.size(); ++i) {
+    SCOPED_TRACE(commandLines[i]);
+    BinaryResult result = runs[i]->wait();
     EXPECT_EQ(result.exitStatus, 0) << result.standardError;
-    EXPECT_EQ(withoutTimes(folderFiles(folder.path()))["qvsum.rpt"], expected);
+    EXPECT_EQ(withoutTimes(folderFiles(folders[i].path()))["qvsum.rpt"], expected);
   }
 }
 
@@ -302,8 +307,7 @@ TEST_F(WindowsBuildTest, ANameOutsideCodePage437ReadsItsOwnFileOrNone) {
   TempDir reference;
   std::string log = readFile(std::string(testing::sourceDir()) + "/examples/quorvex.log");
   writeFile(reference.file("tosser.log"), log);
-  ASSERT_EQ(startLinux(reference, {"tosser.log"})->wait().exitStatus, 0);
-  std::string expected = withoutTimes(folderFiles(reference.path())).at("qvsum.rpt");
+  auto referenceRun = startLinux(reference, {"tosser.log"});
   const std::string lookAlike = "Processing Message in LOOK-ALIKE\r\n";
   struct Case {
     std::string commandLine;
@@ -314,22 +318,29 @@ TEST_F(WindowsBuildTest, ANameOutsideCodePage437ReadsItsOwnFileOrNone) {
       {"qvsum \u017Elu\u0165.log", 53},
       {"qvsum \uFF0E\uFF0E\uFF0Ftosser.log", 53},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.commandLine);
-    TempDir parent;
-    std::string folder = parent.file("run");
+  // Each run in a folder of its own, its parent holding a look-alike too.
+  std::vector<TempDir> parents(cases.size());
+  std::vector<std::unique_ptr<StartedBinary>> runs;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    std::string folder = parents[i].file("run");
     ASSERT_TRUE(testing::makeFolder(folder));
     writeFile(folder + "/\u00D8x.log", log);
     writeFile(folder + "/OX.LOG", lookAlike);
     writeFile(folder + "/zlut.log", lookAlike);
-    writeFile(parent.file("tosser.log"), lookAlike);
-    auto run = startExactly(folder, c.commandLine);
-    if (run == nullptr) GTEST_SKIP() << "no qvsum_start.exe";
-    BinaryResult result = run->wait();
-    EXPECT_EQ(result.exitStatus, c.status) << result.standardError;
+    writeFile(parents[i].file("tosser.log"), lookAlike);
+    runs.push_back(startExactly(folder, cases[i].commandLine));
+    if (runs.back() == nullptr) GTEST_SKIP() << "no qvsum_start.exe";
+  }
+  ASSERT_EQ(referenceRun->wait().exitStatus, 0);
+  std::string expected = withoutTimes(folderFiles(reference.path())).at("qvsum.rpt");
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].commandLine);
+    BinaryResult result = runs[i]->wait();
+    EXPECT_EQ(result.exitStatus, cases[i].status) << result.standardError;
+    std::string folder = parents[i].file("run");
     std::string report = fileExists(folder + "/qvsum.rpt") ? readFile(folder + "/qvsum.rpt") : "";
     EXPECT_EQ(report.find("LOOK-ALIKE"), std::string::npos) << report;
-    if (c.status == 0) {
+    if (cases[i].status == 0) {
       EXPECT_EQ(withoutTimes(folderFiles(folder)).at("qvsum.rpt"), expected);
     }
   }
@@ -370,7 +381,6 @@ TEST_F(WindowsBuildTest, TheConsolesColoursAndCursorAreGivenBackAtEveryEnd) {
     SCOPED_TRACE(c.end);
     TempDir folder;
     writeFile(folder.file("quorvex.log"), log);
-    std::remove(answerFile().c_str());
     std::vector<std::string> command = exactly(c.commandLine, std::string("colours 1F\ncursor 50\n") + c.more);
     testing::TmuxSession terminal(80, 25, folder.path());
     terminal.startCommand(command[0] + " " + command[1] + " " + command[2] + " " + command[3]);
