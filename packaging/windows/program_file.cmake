@@ -1,7 +1,7 @@
 # What the Windows program file carries beside its code, included where the
 # qvsum target is made: a version resource and a manifest (windres through
 # CMake's RC language), and a header that names the oldest Windows it runs
-# on, Vista (6.0: CancelSynchronousIo, GetTickCount64), not the linker's
+# on, Vista (it calls CancelSynchronousIo and GetTickCount64), not the linker's
 # default, XP, where it would not start. The manifest says the same to
 # Windows: it runs as the user who starts it, on Vista to 11, and takes
 # paths longer than MAX_PATH where the system allows them.

@@ -373,7 +373,7 @@ TEST_F(WindowsBuildTest, TheConsolesColoursAndCursorAreGivenBackAtEveryEnd) {
   };
   const std::vector<Case> cases = {
       {"normal end", "qvsum quorvex.log", "", "exit 0"},
-      {"fatal error", "qvsum nosuch.log", "", "exit 35"},  // 53
+      {"fatal error", "qvsum nosuch.log", "", "exit 35"},  // the exit status in hexadecimal
       {"Ctrl+C", "qvsum quorvex.log", "interrupt-after qv.log\n", "exit C000013A"},
       {"crash", "qvsum quorvex.log", "crash-after qv.log\n", "exit C0000005"},
   };
