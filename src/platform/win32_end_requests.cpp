@@ -14,13 +14,17 @@ constexpr DWORD kEndAllowanceMillis = 5'000;
 EndRequests* target = nullptr;
 HANDLE mainThread = nullptr;
 
+// Taken as an interactive one when the system cannot say.
+DWORD sessionOfProcess() {
+  DWORD session = 0;
+  return ProcessIdToSessionId(GetCurrentProcessId(), &session) ? session : 1;
+}
+
 // Runs on a thread of its own. A call the run is blocked in (a read from a
 // pipe) is cut short, so that the run comes back to look at the request.
 BOOL WINAPI recordEndRequest(DWORD event) {
   if (target == nullptr) return FALSE;
-  DWORD session = 0;
-  ConsoleEventMeaning meaning = meaningOfConsoleEvent(event, ProcessIdToSessionId(GetCurrentProcessId(), &session)
-                                                                 ? session : 1);
+  ConsoleEventMeaning meaning = meaningOfConsoleEvent(event, sessionOfProcess());
   if (meaning == ConsoleEventMeaning::NotOurs) return FALSE;
   if (meaning == ConsoleEventMeaning::Ignored) return TRUE;
   target->record(meaning == ConsoleEventMeaning::Interrupt ? SIGINT : SIGTERM);
