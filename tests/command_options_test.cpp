@@ -85,10 +85,12 @@ TEST_F(CommandOptionsTest, AFileOfTheLogsNameMakesTheOptionTheLog) {
 TEST_F(CommandOptionsTest, UsageNamesTheFormTheReportTheExitStatusAndTheManual) {
   std::string usage(usageText());
   EXPECT_TRUE(usage.starts_with("Usage: qvsum [LOG | -]\n")) << usage;
-  for (const char* part : {"qvsum.rpt", "standard input", "--help", "--version", "Exit status: 0",
-                           "man qvsum"}) {
+  for (const char* part : {"qvsum.rpt", "standard input", "--help", "--version", "Exit status: 0"}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   }
+#ifndef _WIN32  // Windows has no manual pages (win32_help_test.cpp)
+  EXPECT_NE(usage.find("man qvsum"), std::string::npos);
+#endif
   EXPECT_TRUE(usage.ends_with("\n"));
 }
 
