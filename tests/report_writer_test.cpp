@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/failures.h"
 #include "support/native_os.h"
 #include "support/fake_platform.h"
 #include "support/faulty_os.h"
@@ -179,7 +180,8 @@ TEST_F(ReportWriterTest, FailedReadOfTheSortedFileTellsWhetherItCameInsideALine)
       ReportWriter(fourByteReads, clock).writeBlock(ListKind::Toss);
       break;  // no read was left to fail
     } catch (const FatalError& failure) {
-      EXPECT_EQ(failure.errorNumber, error::kMediaError);
+      // What the code injected means on this system: the location is the point.
+      EXPECT_EQ(failure.errorNumber, errorNumberForFailure(-static_cast<std::int64_t>(EIO)));
       auto location = static_cast<std::uint32_t>(failure.location);
       if (met.empty() || met.back() != location) met.push_back(location);
     }

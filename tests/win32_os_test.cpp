@@ -199,7 +199,7 @@ TEST_F(Win32OsTest, TheFolderLockHoldsAgainstOthersUntilClosed) {
 // whoever made it. Wine has one session and one user: that another one
 // meets it is not shown here, only where it is and who may hold it.
 TEST_F(Win32OsTest, TheFolderLockIsOneForEverySessionAndEveryUser) {
-  std::int64_t mine = os.open(".", OpenAccess::ReadOnly, false);
+  std::int64_t mine = os.open(".", OpenAccess::ReadOnly, false, Links::FollowAny);
   ASSERT_GE(mine, 0);
   ASSERT_EQ(os.lockExclusive(static_cast<int>(mine), false), 0);
   HANDLE folder = CreateFileW(L".", 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
