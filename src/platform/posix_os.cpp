@@ -117,6 +117,7 @@ std::int64_t PosixOs::openRefusingOthersLinks(const std::string& path, int flags
 
 std::int64_t PosixOs::read(int fd, void* buffer, std::size_t size) {
   bool mayWait = !readyToRead(fd, 0);
+  readyFd_ = -1;
   if (mayWait) stillWaiting();  // the screen up to date before the wait
   ssize_t count = ask(mayWait, [&] { return ::read(fd, buffer, size); });
   return count >= 0 ? count : failure();
@@ -125,9 +126,12 @@ std::int64_t PosixOs::read(int fd, void* buffer, std::size_t size) {
 // An end or a failure counts: revents holds it. Interrupted, it is not
 // ready yet.
 bool PosixOs::readyToRead(int fd, std::int64_t withinNanos) {
+  if (fd == readyFd_) return true;
   struct pollfd input = {fd, POLLIN, 0};
   struct timespec within = {static_cast<time_t>(withinNanos / 1'000'000'000), static_cast<long>(withinNanos % 1'000'000'000)};
-  return ::ppoll(&input, 1, &within, nullptr) > 0;
+  bool ready = ::ppoll(&input, 1, &within, nullptr) > 0;
+  readyFd_ = ready ? fd : -1;
+  return ready;
 }
 
 std::int64_t PosixOs::readAt(int fd, std::uint64_t offset, void* buffer, std::size_t size) {
@@ -151,6 +155,7 @@ int PosixOs::truncate(int fd, std::uint64_t length) {
 }
 
 int PosixOs::close(int fd) {
+  if (fd == readyFd_) readyFd_ = -1;
   // POSIX leaves the descriptor's state after EINTR unspecified; on Linux it
   // is closed, so close is never asked twice.
   if (::close(fd) == 0 || errno == EINTR) return 0;

@@ -43,6 +43,9 @@ class PosixOs final : public Os {
 
   const EndRequests* endRequests_ = nullptr;
   WhileWaiting* whileWaiting_ = nullptr;
+  // Found ready by the last look: its next read does not look again, as
+  // nothing else reads it meanwhile (reads are made on one thread).
+  int readyFd_ = -1;
 };
 
 }  // namespace qvsum

@@ -144,9 +144,11 @@ std::exception_ptr PosixParallelMap::produceAndTake(const Job& job) {
 
 bool PosixParallelMap::takeFirst(const Job& job, std::uint64_t taken) {
   if (taken == produced_) return false;
-  if (job.produceMayWait(0)) return true;
-  std::lock_guard<std::mutex> lock(mutex_);
-  return done_[static_cast<std::size_t>(taken % slots_)] != 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (done_[static_cast<std::size_t>(taken % slots_)] != 0) return true;
+  }
+  return job.produceMayWait(0);
 }
 
 void* PosixParallelMap::helperMain(void* map) {
