@@ -314,43 +314,32 @@ TEST_P(ParallelMapTest, NobodySpinsWhileWaiting) {
   EXPECT_LT(processCpuSeconds() - cpuBefore, 0.15);
 }
 
-// A produce may wait long (a pipe's next data): the items done before it
-// are taken first, and where it says it may wait, every item in flight.
-// Each produce notes how many items had been taken when it came.
-TEST_P(ParallelMapTest, NothingFinishedWaitsBehindAProduce) {
+// A produce that may wait long (a pipe's next data) says so: every item in
+// flight is worked on and taken before it, and only before it. Each
+// produce notes how many items had been taken when it came.
+TEST_P(ParallelMapTest, EveryItemInFlightIsTakenBeforeAProduceThatMayWait) {
   std::unique_ptr<ParallelMap> map = makeMap(GetParam());
-  bool helped = map->threads() > 1;
-  constexpr std::size_t kItems = 8;
-  for (bool produceMayWait : {false, true}) {
-    SCOPED_TRACE(produceMayWait ? "the produce may wait" : "no produce waits");
-    std::atomic<std::size_t> worked{0};
-    std::size_t produced = 0;
-    std::size_t taken = 0;
-    std::vector<std::size_t> takenAtProduce;
-    map->run(
-        4,
-        [&](std::size_t) {
-          // Without a word from the produce, only what is done can be
-          // taken: the item before this one is let finish first.
-          for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-               helped && !produceMayWait && worked < produced && std::chrono::steady_clock::now() < end;) {
-            std::this_thread::yield();
-          }
-          takenAtProduce.push_back(taken);
-          return produced++ < kItems;
-        },
-        [&](std::size_t) noexcept { ++worked; },
-        [&](std::size_t) {
-          ++taken;
-          return true;
-        },
-        [&] { return produceMayWait; });
-    ASSERT_EQ(taken, kItems);
-    // Alone, the caller works on the items only once it waits for one.
-    bool workDoneEarly = helped || GetParam().serial;
-    for (std::size_t item = 2; item <= kItems && (workDoneEarly || produceMayWait); ++item) {
-      std::size_t expected = produceMayWait ? item : item - 1;
-      EXPECT_GE(takenAtProduce[item], expected) << "produce of item " << item;
+  constexpr std::size_t kItems = 12;
+  auto mayWaitAt = [](std::size_t item) { return item % 3 == 2; };
+  std::size_t produced = 0;
+  std::size_t taken = 0;
+  std::vector<std::size_t> takenAtProduce;
+  map->run(
+      4,
+      [&](std::size_t) {
+        takenAtProduce.push_back(taken);
+        return produced++ < kItems;
+      },
+      [](std::size_t) noexcept {},
+      [&](std::size_t) {
+        ++taken;
+        return true;
+      },
+      [&] { return mayWaitAt(produced); });
+  ASSERT_EQ(taken, kItems);
+  for (std::size_t item = 0; item <= kItems; ++item) {
+    if (mayWaitAt(item)) {
+      EXPECT_EQ(takenAtProduce[item], item) << "produce of item " << item;
     }
   }
 }

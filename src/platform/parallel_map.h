@@ -25,9 +25,8 @@
 // under way when run returns or throws. Exceptions of any type pass through.
 //
 // produce runs ahead of take by up to `slots` items: its effects may come
-// before the takes of earlier items. An item whose work is done is taken
-// before the next produce; and where a produce may wait long (for a pipe's
-// next data), the run can say so with
+// before the takes of earlier items. Where a produce may wait long (for a
+// pipe's next data), the run can say so with
 //   bool produceMayWait()           on the calling thread, before each
 //                                   produce: when true, every item in
 //                                   flight is taken first, so that nothing

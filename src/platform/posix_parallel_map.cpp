@@ -143,12 +143,7 @@ std::exception_ptr PosixParallelMap::produceAndTake(const Job& job) {
 }
 
 bool PosixParallelMap::takeFirst(const Job& job, std::uint64_t taken) {
-  if (taken == produced_) return false;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (done_[static_cast<std::size_t>(taken % slots_)] != 0) return true;
-  }
-  return job.produceMayWait(0);
+  return taken < produced_ && job.produceMayWait(0);
 }
 
 void* PosixParallelMap::helperMain(void* map) {

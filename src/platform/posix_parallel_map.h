@@ -44,8 +44,7 @@ class PosixParallelMap final : public ParallelMap {
   // ends it, or none.
   std::exception_ptr produceAndTake(const Job& job);
   // Whether the oldest item not yet taken (of those produced) is to be
-  // taken before the next produce: its work is done, or the produce may
-  // wait.
+  // taken before the next produce, which may wait.
   bool takeFirst(const Job& job, std::uint64_t taken);
   static void* helperMain(void* map);
   void helperLoop();

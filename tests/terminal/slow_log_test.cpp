@@ -63,9 +63,17 @@ TEST_F(SlowLogTest, TheLinesSentAreCountedWhileTheNextOnesAreAwaited) {
   TmuxSession& terminal = openTerminal(80, 25);
   startProgram(kFifo);
   ASSERT_TRUE(openWriter()) << "the program never opened the log";
+  std::string line = "Processing Message in GENERAL\r\n";
   std::string lines;
-  for (int i = 0; i < 15; ++i) lines += "Processing Message in GENERAL\r\n";
+  for (int i = 0; i < 5; ++i) lines += line;
   send(lines);
+  ASSERT_TRUE(waitForRow(4, "Reading Quorvex Log:    5")) << terminal.dump();
+  // The next ten come later, the last of them without its line end at first.
+  lines.clear();
+  for (int i = 0; i < 10; ++i) lines += line;
+  send(lines.substr(0, lines.size() - 2));
+  ASSERT_TRUE(waitForRow(4, "Reading Quorvex Log:   14")) << terminal.dump();
+  send("\r\n");
   ASSERT_TRUE(waitForRow(4, "Reading Quorvex Log:   15")) << terminal.dump();
 
   // Still waiting for more: a narrower window is painted at its own size.
