@@ -1,13 +1,17 @@
 // An area list's sort and its sorted file, and the report block written
 // from that file, for a toss list file of generated entries: names that
-// repeat (the usual log) and names that hardly ever do.
+// repeat (the usual log) and names that hardly ever do. And the loading of
+// names made to collide under an unkeyed name hash, beside random ones.
 #include <benchmark/benchmark.h>
 
 #include <optional>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_files.h"
+#include "colliding_names.h"
 #include "instant_clock.h"
 #include "log_generator.h"
 #include "platform/parallel_map.h"
@@ -46,7 +50,9 @@ void listShapes(benchmark::internal::Benchmark* family) {
 // loading it takes.
 struct ListOnDisk {
   explicit ListOnDisk(const benchmark::State& state)
-      : entries(static_cast<std::size_t>(state.range(0))), list(listFile(entries, state.range(1) != 0)) {
+      : ListOnDisk(static_cast<std::size_t>(state.range(0)),
+                   listFile(static_cast<std::size_t>(state.range(0)), state.range(1) != 0)) {}
+  ListOnDisk(std::size_t entryCount, std::string bytes) : entries(entryCount), list(std::move(bytes)) {
     qvsum::bench::writeWholeFile("qv.log", list);
   }
   void count(benchmark::State& state, std::size_t bytes) const {
@@ -59,25 +65,41 @@ struct ListOnDisk {
   std::string list;
   qvsum::PosixOs os;
   qvsum::SerialMap map;
+  qvsum::NameKey key = qvsum::NameKey::fromSeed(std::random_device{}());  // as a run draws its own
 };
 
 void BM_LoadAreaList(benchmark::State& state) {
   ListOnDisk disk(state);
   for (auto _ : state) {
     qvsum::FileTable files(disk.os);
-    qvsum::AreaList areas(files, disk.map);
+    qvsum::AreaList areas(files, disk.map, disk.key);
     areas.load(ListKind::Toss, disk.entries);
   }
   disk.count(state, disk.list.size());
 }
 BENCHMARK(BM_LoadAreaList)->Apply(listShapes);
 
+// Long look-alike names that all shared one unkeyed hash value
+// (colliding:1), against as many random names of their length.
+void BM_LoadCollidingNames(benchmark::State& state) {
+  constexpr std::size_t kNames = 200'000;
+  bool colliding = state.range(0) != 0;
+  ListOnDisk disk(kNames, colliding ? qvsum::bench::collidingList(kNames) : qvsum::bench::randomList(kNames));
+  for (auto _ : state) {
+    qvsum::FileTable files(disk.os);
+    qvsum::AreaList areas(files, disk.map, disk.key);
+    areas.load(ListKind::Toss, disk.entries);
+  }
+  disk.count(state, disk.list.size());
+}
+BENCHMARK(BM_LoadCollidingNames)->Arg(0)->Arg(1)->ArgName("colliding")->Unit(benchmark::kMillisecond);
+
 void BM_SortAreaList(benchmark::State& state) {
   ListOnDisk disk(state);
   for (auto _ : state) {
     state.PauseTiming();
     qvsum::FileTable files(disk.os);
-    std::optional<qvsum::AreaList> list(std::in_place, files, disk.map);
+    std::optional<qvsum::AreaList> list(std::in_place, files, disk.map, disk.key);
     list->load(ListKind::Toss, disk.entries);
     state.ResumeTiming();
     list->sort();
@@ -93,7 +115,7 @@ BENCHMARK(BM_SortAreaList)->Apply(listShapes)->Iterations(5);
 void BM_WriteSorted(benchmark::State& state) {
   ListOnDisk disk(state);
   qvsum::FileTable files(disk.os);
-  qvsum::AreaList areas(files, disk.map);
+  qvsum::AreaList areas(files, disk.map, disk.key);
   areas.load(ListKind::Toss, disk.entries);
   areas.sort();
   for (auto _ : state) areas.writeSorted();
@@ -108,7 +130,7 @@ void BM_WriteBlock(benchmark::State& state) {
   std::string sorted;
   {
     qvsum::FileTable files(disk.os);
-    qvsum::AreaList areas(files, disk.map);
+    qvsum::AreaList areas(files, disk.map, disk.key);
     areas.load(ListKind::Toss, disk.entries);
     areas.sort();
     areas.writeSorted();

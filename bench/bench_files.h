@@ -38,7 +38,7 @@ class ScratchFolder {
 template <class Read>
 bool readSampleLog(benchmark::State& state, Read&& read) {
   PosixOs os;
-  std::int64_t fd = os.open(sampleLog(), OpenAccess::ReadOnly, false);
+  std::int64_t fd = os.open(sampleLog(), OpenAccess::ReadOnly, false, Links::FollowAny);
   if (fd < 0) {
     state.SkipWithError("cannot open the log");
     return false;

@@ -3,8 +3,14 @@
 #  - the program stripped of its symbols and of the compiler's notes;
 #  - the manual page compressed (gzip -9n: the same bytes at every build);
 #  - the licence: in a .deb as the machine-readable copyright file beside the
-#    changelog, in an .rpm as the package's licence file.
-# Needs the CPACK_QVSUM_* settings of package.cmake.
+#    changelog, in an .rpm as the package's licence file, in an archive as
+#    share/doc/qvsum/LICENSE.
+# A source archive copies the source folder and installs nothing: it is
+# left as it is. Needs the CPACK_QVSUM_* settings of package.cmake.
+
+if(CPACK_INSTALLED_DIRECTORIES)
+  return()
+endif()
 
 set(root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 
@@ -68,4 +74,6 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   gzip_package_file("${doc}/changelog")
 elseif(CPACK_GENERATOR STREQUAL "RPM")
   add_package_file("${root}/share/licenses/${CPACK_PACKAGE_NAME}/LICENSE" "${licence}")
+else()
+  add_package_file("${root}/share/doc/${CPACK_PACKAGE_NAME}/LICENSE" "${licence}")
 endif()

@@ -2,6 +2,8 @@
 // sorted file.
 #include "report/area_list.h"
 
+#include <pthread.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include "platform/parallel_map.h"
 #include "support/native_os.h"
 #include "platform/posix_parallel_map.h"
+#include "report/name_sort.h"
 #include "support/faulty_os.h"
 #include "support/temp_dir.h"
 #include "textio/error_numbers.h"
@@ -38,7 +41,7 @@ class AreaListTest : public ::testing::Test {
  protected:
   // Loads `kind` with `count`, sorts and writes; the sorted file's bytes.
   std::string sortedFile(ListKind kind, std::uint64_t count) {
-    AreaList list(files, *map);
+    AreaList list(files, *map, key);
     EXPECT_TRUE(list.load(kind, count));
     list.sort();
     list.writeSorted();
@@ -66,11 +69,12 @@ class AreaListTest : public ::testing::Test {
   FaultyOs os{posix};
   FileTable files{os};
   std::unique_ptr<ParallelMap> map = std::make_unique<SerialMap>();
+  NameKey key = NameKey::fromSeed(1);
 };
 
 TEST_F(AreaListTest, EmptyListFileIsDeletedAndTheKindDropped) {
   writeFile("qv.log", "");
-  AreaList list(files, *map);
+  AreaList list(files, *map, key);
   EXPECT_FALSE(list.load(ListKind::Toss, 0));
   EXPECT_FALSE(fileExists("qv.log"));
   EXPECT_FALSE(fileExists("qv.tmp"));
@@ -78,7 +82,7 @@ TEST_F(AreaListTest, EmptyListFileIsDeletedAndTheKindDropped) {
 }
 
 TEST_F(AreaListTest, MissingListFileIsMadeByMeasuringAndDeletedAgain) {
-  AreaList list(files, *map);
+  AreaList list(files, *map, key);
   EXPECT_FALSE(list.load(ListKind::Scan, 0));
   EXPECT_FALSE(fileExists("qvs.log"));
   const std::vector<OsCall>& calls = os.history();
@@ -93,13 +97,14 @@ TEST_F(AreaListTest, ReadsExactlyCountLines) {
 
 TEST_F(AreaListTest, FewerLinesThanTheCountEndTheRunWithError62) {
   writeFile("qv.log", asFile({"ONE", "TWO"}));
-  AreaList list(files, *map);
+  AreaList list(files, *map, key);
   try {
     list.load(ListKind::Toss, 3);
     FAIL() << "a missing line was not noticed";
   } catch (const FatalError& failure) {
     EXPECT_EQ(failure.errorNumber, error::kInputPastEnd);
     EXPECT_EQ(failure.location, Location::ListReadLine);
+    EXPECT_EQ(failure.file.text(), "qv.log");
   }
 }
 
@@ -192,6 +197,40 @@ TEST_F(AreaListTest, MergedAndUnmergedListsWriteTheSameSortedFile) {
   expectSortedLikeReference(ListKind::Scan, entries, names);
 }
 
+// However alike the names, the sort needs little stack: here on a thread
+// with a stack as small as a helper's, names alike in more bytes than the
+// sort looks at one by one, with groups large and small at every depth.
+TEST_F(AreaListTest, LongLookAlikeNamesSortOnASmallStack) {
+  NameArena arena;
+  std::vector<NameArena::Ref> refs;
+  std::vector<std::string> reference;
+  for (int i = 0; i < 6000; ++i) {
+    std::string name = std::string(40 + i % 50, 'L') + std::to_string((i * 7919) % 3000);
+    reference.push_back(name);
+    refs.push_back(arena.add(name));
+  }
+  std::sort(reference.begin(), reference.end());
+  struct SortJob {
+    NameArena& arena;
+    std::vector<NameArena::Ref>& refs;
+  } job{arena, refs};
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 64 * 1024), 0);
+  pthread_t sorter;
+  auto sortOnThread = [](void* argument) -> void* {
+    SortJob& sort = *static_cast<SortJob*>(argument);
+    sortNames(sort.arena, sort.refs.data(), sort.refs.size());
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&sorter, &attributes, sortOnThread, &job), 0);
+  pthread_join(sorter, nullptr);
+  pthread_attr_destroy(&attributes);
+  std::vector<std::string> sorted;
+  for (NameArena::Ref ref : refs) sorted.emplace_back(arena.get(ref));
+  EXPECT_EQ(sorted, reference);
+}
+
 
 // A list read in batches, on one thread or counted side by side on
 // several, still takes exactly `count` lines, wherever the count falls, and
@@ -212,18 +251,19 @@ TEST_P(AreaListThreadsTest, LargeListsTakeExactlyCountLinesWhereverTheCountFalls
   }
   for (auto [count, expected] : {std::pair<std::uint64_t, int>{40'001, error::kLineTooLong},
                                  std::pair<std::uint64_t, int>{40'000 + 2, error::kLineTooLong}}) {
-    AreaList list(files, *map);
+    AreaList list(files, *map, key);
     try {
       list.load(ListKind::Toss, count);
       ADD_FAILURE() << "the line too long was taken";
     } catch (const FatalError& failure) {
       EXPECT_EQ(failure.errorNumber, expected);
       EXPECT_EQ(failure.location, Location::ListReadLine);
+      EXPECT_EQ(failure.file.text(), "qv.log");
     }
     files.closeAllQuietly();
   }
   writeFile("qvs.log", asFile(entries) + "\x1A" + asFile(entries));  // a 0x1A ends the file
-  AreaList list(files, *map);
+  AreaList list(files, *map, key);
   try {
     list.load(ListKind::Scan, entries.size() + 1);
     ADD_FAILURE() << "lines after the 0x1A were taken";

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/failures.h"
 #include "run/run.h"
 #include "support/fake_platform.h"
 #include "support/faulty_os.h"
@@ -82,12 +85,38 @@ TEST_F(CommandOptionsTest, AFileOfTheLogsNameMakesTheOptionTheLog) {
 TEST_F(CommandOptionsTest, UsageNamesTheFormTheReportTheExitStatusAndTheManual) {
   std::string usage(usageText());
   EXPECT_TRUE(usage.starts_with("Usage: qvsum [LOG | -]\n")) << usage;
-  for (const char* part : {"qvsum.rpt", "standard input", "--help", "--version", "Exit status: 0",
-                           "man qvsum"}) {
+  for (const char* part : {"qvsum.rpt", "standard input", "--help", "--version", "Exit status: 0"}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   }
+#ifndef _WIN32  // Windows has no manual pages (win32_help_test.cpp)
+  EXPECT_NE(usage.find("man qvsum"), std::string::npos);
+#endif
   EXPECT_TRUE(usage.ends_with("\n"));
-  EXPECT_EQ(versionText(), "QVSUM 1.0\n");
+}
+
+// A terminal, a pager or a mail reader shows a usage line of more than 80
+// columns broken in two.
+TEST_F(CommandOptionsTest, UsageLinesFitEightyColumns) {
+  std::istringstream usage{std::string(usageText())};
+  for (std::string line; std::getline(usage, line);) {
+    EXPECT_LE(line.size(), 80u) << line;
+  }
+}
+
+// The name and version, then the copyright of LICENSE (its year and holder)
+// and the licence's name, in the lines other command-line tools give.
+TEST_F(CommandOptionsTest, VersionGivesTheCopyrightAndLicenceOfLicenseFile) {
+  std::ifstream licenceFile(std::string(QVSUM_SOURCE_DIR) + "/LICENSE");
+  std::string licenceName, blank, copyright;
+  ASSERT_TRUE(std::getline(licenceFile, licenceName) && std::getline(licenceFile, blank) &&
+              std::getline(licenceFile, copyright));
+  ASSERT_EQ(licenceName, "MIT License");
+  ASSERT_TRUE(copyright.starts_with("Copyright (c) ")) << copyright;
+  EXPECT_EQ(versionText(), "QVSUM 1.0\n"
+                           "Copyright (C) " + copyright.substr(14) + "\n"
+                           "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                           "This is free software: you are free to change and redistribute it.\n"
+                           "There is NO WARRANTY, to the extent permitted by law.\n");
 }
 
 // The answer is all a run does: no screen, no terminal, no file opened (not
@@ -118,12 +147,18 @@ TEST_F(CommandOptionsTest, ARunAnswersOnStandardOutputAndOpensNothing) {
   EXPECT_EQ(readFile("qvsum.rpt"), "earlier\r\n");
 }
 
-TEST_F(CommandOptionsTest, AnAnswerThatCannotBeWrittenEndsInFailure) {
-  testing::TestPlatform test(os);
-  test.startFacts.standardOutputWritable = false;
-  RunOutcome outcome = qvsum::Run(test.platform).execute("--version");
-  EXPECT_EQ(exitStatusFor(outcome), 1);
-  EXPECT_EQ(test.terminal.acquireCount, 0);
+// Said on the standard error in the system's words, after the program's
+// name, as other command-line tools say it.
+TEST_F(CommandOptionsTest, AnAnswerThatCannotBeWrittenEndsInFailureSaidOnStandardError) {
+  for (const char* option : {"--help", "--version"}) {
+    testing::TestPlatform test(os);
+    test.startFacts.standardOutputFailure = diskFullFailure();
+    RunOutcome outcome = qvsum::Run(test.platform).execute(option);
+    EXPECT_EQ(exitStatusFor(outcome), 1) << option;
+    EXPECT_EQ(test.startFacts.standardError, "qvsum: write error: " + failureDescription(diskFullFailure()) + "\n")
+        << option;
+    EXPECT_EQ(test.terminal.acquireCount, 0);
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <iostream>
 #include <map>
@@ -24,6 +25,7 @@
 #include "support/faulty_os.h"
 #include "support/sweep_fixture.h"
 #include "support/temp_dir.h"
+#include "textio/error_meanings.h"
 
 namespace qvsum {
 namespace {
@@ -106,11 +108,11 @@ class RecordingOs final : public Os {
   std::map<int, std::string> openFiles;
   std::map<std::string, std::string> written;  // the bytes the system took, by file
 
-  std::int64_t open(const std::string& path, OpenAccess access, bool create) override {
+  std::int64_t open(const std::string& path, OpenAccess access, bool create, Links links) override {
     CallRecord& call = note(OsCall::Open, path);
     call.access = access;
     call.create = create;
-    std::int64_t fd = call.result = next_.open(path, access, create);
+    std::int64_t fd = call.result = next_.open(path, access, create, links);
     if (fd >= 0) openFiles[static_cast<int>(fd)] = lastComponent(path);
     return fd;
   }
@@ -215,7 +217,28 @@ struct Trial {
   bool terminalReleased = false;  // given back once, its cursor last shown
   bool typeAheadDiscarded = false;
   bool endRequestPending = false;  // when the run ended
+  std::string reportRow;           // the cursor's row, without trailing blanks
+  std::string standardError;
 };
+
+std::string upperCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The failure's line on the standard error: the report's row, then the file
+// the failing call was on (in the letter case the run names it), then what
+// the number means.
+std::string standardErrorProblem(const Trial& trial, int errorNumber, const std::string& file) {
+  std::string prefix = "qvsum: " + trial.reportRow + ": ";
+  std::string suffix = ": " + std::string(errorMeaning(errorNumber)) + "\n";
+  const std::string& line = trial.standardError;
+  bool framed = line.size() >= prefix.size() + suffix.size() && line.starts_with(prefix) && line.ends_with(suffix);
+  if (framed && upperCase(line.substr(prefix.size(), line.size() - prefix.size() - suffix.size())) == upperCase(file)) {
+    return "";
+  }
+  return "standard error \"" + line + "\", not naming " + file + "; ";
+}
 
 class FaultSweep {
  public:
@@ -291,6 +314,7 @@ class FaultSweep {
                   std::to_string(trial.outcome.errorNumber) + "; ";
     }
     problems += testing::fatalScreenProblem(*trial.console, clean_.screen, 61);
+    if (failing != 0) problems += standardErrorProblem(trial, 61, call(failing).name);
     if (trial.openDescriptors != 0) problems += "descriptors left open; ";
     if (failing != 0 && trial.present != call(failing).presentBefore) problems += "intermediate files changed; ";
     for (const auto& [name, content] : trial.files) {
@@ -365,6 +389,9 @@ class FaultSweep {
     trial.outcome = run_->execute(testing::kSweepCommandTail);
     trial.console = run_->console();
     trial.screen = testing::screenRows(*trial.console);
+    trial.reportRow = trial.screen[static_cast<std::size_t>(trial.console->cursorRow() - 1)];
+    trial.reportRow.erase(trial.reportRow.find_last_not_of(' ') + 1);
+    trial.standardError = test.startFacts.standardError;
     trial.present = presentListFiles();
     for (std::string_view name : testing::kListFiles) {
       if (fileExists(std::string(name))) trial.files[std::string(name)] = readFile(std::string(name));
@@ -442,6 +469,7 @@ class FaultSweep {
                   std::to_string(trial.outcome.errorNumber) + ", not " + std::to_string(expected) + "; ";
     }
     problems += testing::fatalScreenProblem(*trial.console, clean_.screen, expected);
+    if (!persistent) problems += standardErrorProblem(trial, expected, fileConcerned(n));
     if (trial.openDescriptors != 0) problems += "descriptors left open; ";
     if (!trial.terminalReleased) problems += "terminal not given back; ";
     // Nothing is created or deleted after the failure, nothing before it undone.
@@ -455,6 +483,12 @@ class FaultSweep {
     }
     EXPECT_EQ(problems, "") << where;
     return problems.empty();
+  }
+
+  // The file a failure of call n is reported for: the call's own, but a
+  // listing of a folder fails the log's opening, which needs it.
+  std::string fileConcerned(std::size_t n) const {
+    return call(n).kind == OsCall::ListDirectory ? std::string(testing::kSweepLogFile) : call(n).name;
   }
 
   std::string completeFile(const std::string& name) const {

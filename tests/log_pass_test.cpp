@@ -141,6 +141,7 @@ TEST_F(LogPassTest, LogThatIsAnIntermediateFileIsRefusedAndKept) {
     } catch (const FatalError& failure) {
       EXPECT_EQ(failure.errorNumber, error::kFileAlreadyOpen);
       EXPECT_EQ(failure.location, Location::LogOpen);
+      EXPECT_EQ(failure.file.text(), setup.logName);
     }
     files.closeAllQuietly();
     EXPECT_EQ(readFile(setup.file), log);

@@ -76,9 +76,11 @@ TEST_F(OsRefusalTest, MissingFileOrMissingFolder) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path);
-    std::int64_t opened = real.open(row.path, OpenAccess::ReadOnly, false);
-    ASSERT_LT(opened, 0);
-    EXPECT_EQ(errorNumberForFailure(opened), row.number);
+    for (Links links : {Links::FollowAny, Links::OwnOnly}) {
+      std::int64_t opened = real.open(row.path, OpenAccess::ReadOnly, false, links);
+      ASSERT_LT(opened, 0);
+      EXPECT_EQ(errorNumberForFailure(opened), row.number);
+    }
     EXPECT_EQ(errorNumberForFailure(real.unlink(row.path)), row.number);
   }
 }

@@ -372,7 +372,8 @@ TEST(ParallelMapMemoryTest, HelpersAddLittleAddressSpace) {
     std::free(memory);
   });
   ASSERT_EQ(gathering.threadsCame(), 8u);
-  EXPECT_LT(addressSpaceKib() - before, 8 * 1024);
+  // A small stack each, and no malloc arena of their own.
+  EXPECT_LT(addressSpaceKib() - before, static_cast<std::int64_t>(map.threads() - 1) * 128);
 }
 
 TEST(UsableProcessorsTest, FollowsTheProcessorsTheProcessMayRunOn) {

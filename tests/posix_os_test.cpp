@@ -5,14 +5,17 @@
 // so that the run can end; any other signal leaves the call waiting, and it
 // completes once the other side acts. Such a call also wakes by itself now
 // and then: the hook gets its turns, and a request made just before the
-// call ends it without another signal. Symbolic links: an open that may
-// change or make a file refuses one that another user owns.
+// call ends it without another signal. Symbolic links: an open of the
+// program's own files refuses a chain of links with one that another user
+// owns anywhere in it.
 #include "platform/posix_os.h"
 
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +24,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -67,7 +71,7 @@ const WaitingCall kWaitingCalls[] = {
     {"FifoOpenedWithNoWriter",
      [](const TempDir& folder, int (&)[2]) { ASSERT_EQ(mkfifo(folder.file(kFifo).c_str(), 0600), 0); },
      [](PosixOs& os, const TempDir& folder, const int (&)[2]) {
-       std::int64_t fd = os.open(folder.file(kFifo), OpenAccess::ReadOnly, false);
+       std::int64_t fd = os.open(folder.file(kFifo), OpenAccess::ReadOnly, false, Links::FollowAny);
        if (fd >= 0) close(static_cast<int>(fd));
        return fd >= 0 ? std::int64_t{0} : fd;
      },
@@ -213,44 +217,70 @@ TEST_P(WaitingCallTest, WaitingGivesTheHookTurnsUntilTheOtherSideActs) {
 INSTANTIATE_TEST_SUITE_P(Calls, WaitingCallTest, ::testing::ValuesIn(kWaitingCalls),
                          [](const ::testing::TestParamInfo<WaitingCall>& info) { return std::string(info.param.name); });
 
+// A chain of links from the name opened to a target file: who owns each
+// link, from the name inward ('u' the user, 'o' another user).
 struct LinkCase {
   const char* name;
-  bool othersLink;  // else the user's own
+  const char* owners;
   bool targetExists;
   OpenAccess access;
   bool create;
+  Links links;
   bool opens;  // else refused with EACCES, the target as it was
 };
 
 void PrintTo(const LinkCase& link, std::ostream* out) { *out << link.name; }
 
 constexpr uid_t kOtherUser = 12345;
+constexpr auto kRead = OpenAccess::ReadOnly;
+constexpr auto kWrite = OpenAccess::WriteOnly;
+constexpr auto kReadWrite = OpenAccess::ReadWrite;
 
 const LinkCase kLinkCases[] = {
-    // Reading goes anywhere: a log may well be another user's link.
-    {"OthersLinkRead", true, true, OpenAccess::ReadOnly, false, true},
-    {"OthersLinkWritten", true, true, OpenAccess::WriteOnly, false, false},
-    {"OthersLinkReadAndWritten", true, true, OpenAccess::ReadWrite, true, false},
-    {"OthersDanglingLinkCreatedThrough", true, false, OpenAccess::WriteOnly, true, false},
-    {"OthersDanglingLinkCreatedReadOnly", true, false, OpenAccess::ReadOnly, true, false},
-    {"OwnLinkWritten", false, true, OpenAccess::WriteOnly, false, true},
-    {"OwnDanglingLinkCreatedThrough", false, false, OpenAccess::ReadWrite, true, true},
+    // A log is read as the user named it: it may well be another user's link.
+    {"OthersLinkReadAsNamed", "o", true, kRead, false, Links::FollowAny, true},
+    {"OthersLinkReadBack", "o", true, kRead, false, Links::OwnOnly, false},
+    {"OthersLinkWritten", "o", true, kWrite, false, Links::OwnOnly, false},
+    {"OthersLinkReadAndWritten", "o", true, kReadWrite, true, Links::OwnOnly, false},
+    {"OthersDanglingLinkCreatedThrough", "o", false, kWrite, true, Links::OwnOnly, false},
+    {"OthersDanglingLinkCreatedReadOnly", "o", false, kRead, true, Links::OwnOnly, false},
+    {"OwnLinkRead", "u", true, kRead, false, Links::OwnOnly, true},
+    {"OwnLinkWritten", "u", true, kWrite, false, Links::OwnOnly, true},
+    {"OwnDanglingLinkCreatedThrough", "u", false, kReadWrite, true, Links::OwnOnly, true},
+    {"OwnChainWritten", "uuu", true, kWrite, false, Links::OwnOnly, true},
+    {"OwnChainCreatedThrough", "uu", false, kWrite, true, Links::OwnOnly, true},
+    {"OthersLinkBehindOwnWritten", "uo", true, kWrite, false, Links::OwnOnly, false},
+    {"OthersLinkBehindOwnReadBack", "uo", true, kRead, false, Links::OwnOnly, false},
+    {"OthersLinkDeepInChainWritten", "uuo", true, kReadWrite, false, Links::OwnOnly, false},
+    {"OthersDanglingLinkBehindOwnCreated", "uo", false, kWrite, true, Links::OwnOnly, false},
+    {"OthersLinkFirstOwnBehindWritten", "ou", true, kWrite, false, Links::OwnOnly, false},
 };
 
 class LinkTest : public ::testing::TestWithParam<LinkCase> {};
 
-TEST_P(LinkTest, OpensThroughTheLinkOrLeavesItsTargetAlone) {
+// The name's link leads into the folder hop1, each link there to the next
+// folder by a relative target, the last one to the target by its full path.
+TEST_P(LinkTest, OpensThroughTheChainOrLeavesItsTargetAlone) {
   const LinkCase& link = GetParam();
   TempDir folder;
   std::string target = folder.file("target");
   std::string name = folder.file("qv.log");
   if (link.targetExists) testing::writeFile(target, "kept");
-  ASSERT_EQ(symlink(target.c_str(), name.c_str()), 0);
-  if (link.othersLink && lchown(name.c_str(), kOtherUser, kOtherUser) != 0) {
-    GTEST_SKIP() << "a link can be given to another user only as root";
+  std::size_t count = std::strlen(link.owners);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string hop = "hop" + std::to_string(i + 1);
+    std::string at = i == 0 ? name : folder.file("hop" + std::to_string(i) + "/link");
+    std::string to = i + 1 == count ? target : i == 0 ? hop + "/link" : "../" + hop + "/link";
+    if (i + 1 < count) {
+      ASSERT_TRUE(testing::makeFolder(folder.file(hop)));
+    }
+    ASSERT_EQ(symlink(to.c_str(), at.c_str()), 0) << at;
+    if (link.owners[i] == 'o' && lchown(at.c_str(), kOtherUser, kOtherUser) != 0) {
+      GTEST_SKIP() << "a link can be given to another user only as root";
+    }
   }
   PosixOs os;
-  std::int64_t fd = os.open(name, link.access, link.create);
+  std::int64_t fd = os.open(name, link.access, link.create, link.links);
   if (!link.opens) {
     EXPECT_EQ(fd, -EACCES);
     if (link.targetExists) {
@@ -264,12 +294,77 @@ TEST_P(LinkTest, OpensThroughTheLinkOrLeavesItsTargetAlone) {
   struct stat opened, reached;
   ASSERT_EQ(fstat(static_cast<int>(fd), &opened), 0);
   ASSERT_EQ(stat(target.c_str(), &reached), 0);
-  EXPECT_EQ(opened.st_ino, reached.st_ino) << "not the link's target";
+  EXPECT_EQ(opened.st_ino, reached.st_ino) << "not the chain's target";
   os.close(static_cast<int>(fd));
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, LinkTest, ::testing::ValuesIn(kLinkCases),
                          [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
+
+// Another process swaps, again and again, the user's own link under the
+// name for another user's link to a private file and back (as that user
+// could in a folder others may write to), while the name is opened over and
+// over. No open may reach the private file: the link checked is the link
+// followed, even when the user's very link is back in place after the open.
+TEST(LinkSwaps, AnotherUsersLinkSwappedInIsNeverFollowed) {
+  TempDir folder;
+  const std::string name = folder.file("qv.tmp");
+  const std::string own = folder.file("own");
+  const std::string secret = folder.file("private");
+  const std::string ownAside = folder.file("own.aside");
+  const std::string othersAside = folder.file("others.aside");
+  testing::writeFile(own, "own");
+  testing::writeFile(secret, "private");
+  ASSERT_EQ(symlink(own.c_str(), name.c_str()), 0);
+  ASSERT_EQ(symlink(secret.c_str(), othersAside.c_str()), 0);
+  if (lchown(othersAside.c_str(), kOtherUser, kOtherUser) != 0) {
+    GTEST_SKIP() << "a link can be given to another user only as root";
+  }
+  struct stat secretFile;
+  ASSERT_EQ(stat(secret.c_str(), &secretFile), 0);
+
+  constexpr auto kSwapping = 3s;
+  pid_t swapper = fork();
+  ASSERT_GE(swapper, 0);
+  if (swapper == 0) {
+    // System calls alone, and an end of its own should the test be gone.
+    struct timespec now, end;
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    end.tv_sec += 4 * std::chrono::seconds(kSwapping).count();
+    do {
+      rename(name.c_str(), ownAside.c_str());
+      rename(othersAside.c_str(), name.c_str());
+      rename(name.c_str(), othersAside.c_str());
+      rename(ownAside.c_str(), name.c_str());
+      clock_gettime(CLOCK_MONOTONIC, &now);
+    } while (now.tv_sec < end.tv_sec);
+    _exit(0);
+  }
+
+  PosixOs os;
+  int reachedSecret = 0, opened = 0, refused = 0;
+  for (auto end = std::chrono::steady_clock::now() + kSwapping; std::chrono::steady_clock::now() < end;) {
+    for (OpenAccess access : {OpenAccess::ReadOnly, OpenAccess::WriteOnly}) {
+      std::int64_t fd = os.open(name, access, false, Links::OwnOnly);
+      if (fd < 0) {
+        EXPECT_TRUE(fd == -EACCES || fd == -ENOENT) << "errno " << -fd;  // between two renames, no name
+        refused += fd == -EACCES;
+        continue;
+      }
+      struct stat reached;
+      if (fstat(static_cast<int>(fd), &reached) == 0 && reached.st_ino == secretFile.st_ino) ++reachedSecret;
+      ++opened;
+      os.close(static_cast<int>(fd));
+    }
+  }
+  kill(swapper, SIGKILL);
+  waitpid(swapper, nullptr, 0);
+  EXPECT_EQ(reachedSecret, 0) << "of " << opened << " opens";
+  EXPECT_EQ(testing::readFile(secret), "private");
+  // Both links stood under the name while it was opened.
+  EXPECT_GT(opened, 0);
+  EXPECT_GT(refused, 0);
+}
 
 // A link that leads back to itself is no link to follow: the loop's own
 // failure, whoever owns it.
@@ -278,7 +373,7 @@ TEST(LinkLoop, GivesEloop) {
   std::string name = folder.file("qv.log");
   ASSERT_EQ(symlink(name.c_str(), name.c_str()), 0);
   PosixOs os;
-  EXPECT_EQ(os.open(name, OpenAccess::WriteOnly, true), -ELOOP);
+  EXPECT_EQ(os.open(name, OpenAccess::WriteOnly, true, Links::OwnOnly), -ELOOP);
 }
 
 }  // namespace

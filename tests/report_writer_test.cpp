@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "support/native_os.h"
 #include "support/fake_platform.h"
+#include "support/faulty_os.h"
 #include "support/temp_dir.h"
 #include "textio/error_numbers.h"
 #include "textio/fatal_error.h"
@@ -16,6 +18,8 @@ namespace qvsum {
 namespace {
 
 using testing::FakeClock;
+using testing::FaultyOs;
+using testing::OsCall;
 using testing::ScopedWorkingDirectory;
 using testing::TempDir;
 using testing::fileExists;
@@ -158,6 +162,35 @@ TEST_F(ReportWriterTest, MissingSortedFileLeavesTheReportUntouched) {
   }
   EXPECT_FALSE(fileExists("qvsum.rpt"));
   EXPECT_TRUE(fileExists("qv.log"));
+}
+
+// A failed read tells where it stood: at a line's start (the test for the
+// file's end) or inside a line. Four-byte reads of one longer line fail,
+// in turn, in each place the reading of the block can.
+TEST_F(ReportWriterTest, FailedReadOfTheSortedFileTellsWhetherItCameInsideALine) {
+  std::vector<std::uint32_t> met;  // each location once, in the order first met
+  for (std::uint64_t n = 1; n < 100; ++n) {
+    writeFile("qv.log", "GENERAL\r\n");
+    writeFile("qv.tmp", "A-NAME-OF-SIXTEEN\r\n");
+    FaultyOs faulty(os);
+    faulty.failCallOf(OsCall::Read, n, EIO);
+    FileTable fourByteReads(faulty, TextFileOptions{4, 64, 4});
+    try {
+      ReportWriter(fourByteReads, clock).writeBlock(ListKind::Toss);
+      break;  // no read was left to fail
+    } catch (const FatalError& failure) {
+      EXPECT_EQ(failure.errorNumber, error::kMediaError);
+      auto location = static_cast<std::uint32_t>(failure.location);
+      if (met.empty() || met.back() != location) met.push_back(location);
+    }
+    fourByteReads.closeAllQuietly();
+  }
+  std::vector<std::uint32_t> expected;
+  for (Location at : {Location::PrimingOpen, Location::PrimingReadLine, Location::CountingOpen,
+                      Location::CountingReadLine, Location::CountingAtEnd}) {
+    expected.push_back(static_cast<std::uint32_t>(at));
+  }
+  EXPECT_EQ(met, expected);
 }
 
 }  // namespace

@@ -47,9 +47,9 @@ class ObservedOs final : public testing::ForwardingOs {
   std::function<void(OsCall, const std::string& path)> before = [](OsCall, const std::string&) {};
   std::set<int> openDescriptors;
 
-  std::int64_t open(const std::string& path, OpenAccess access, bool create) override {
+  std::int64_t open(const std::string& path, OpenAccess access, bool create, Links links) override {
     before(OsCall::Open, path);
-    std::int64_t fd = next_.open(path, access, create);
+    std::int64_t fd = next_.open(path, access, create, links);
     if (fd >= 0) openDescriptors.insert(static_cast<int>(fd));
     return fd;
   }
@@ -250,7 +250,8 @@ TEST_F(RunFrameTest, FatalReportLeavesTheCursorVisibleAfterItsLastDigit) {
 // also goes to the standard error, as a line, unless that is the very
 // terminal the screen is on.
 TEST_F(RunFrameTest, FatalReportIsCopiedToStandardErrorUnlessThatShowsTheScreen) {
-  std::string line = "Error 53 at pgm-ctr: " + std::to_string(static_cast<int>(Location::LogOpen)) + "\n";
+  std::string line = "qvsum: Error 53 at pgm-ctr: " + std::to_string(static_cast<int>(Location::LogOpen)) +
+                     ": MISSING.LOG: file not found\n";
   struct Case {
     bool terminalPresent;
     bool errorOnTerminal;

@@ -150,8 +150,8 @@ class RequestingOs final : public testing::ForwardingOs {
   RequestingOs(Os& real, EndRequests& requests, std::string name, int nthOpen)
       : ForwardingOs(real), requests_(requests), name_(std::move(name)), nthOpen_(nthOpen) {}
 
-  std::int64_t open(const std::string& path, OpenAccess access, bool create) override {
-    std::int64_t fd = next_.open(path, access, create);
+  std::int64_t open(const std::string& path, OpenAccess access, bool create, Links links) override {
+    std::int64_t fd = next_.open(path, access, create, links);
     bool named = path == name_ || path.ends_with("/" + name_);
     if (fd >= 0 && named && access != OpenAccess::ReadOnly && ++opens_ == nthOpen_) armed_ = static_cast<int>(fd);
     return fd;

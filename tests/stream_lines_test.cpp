@@ -141,7 +141,7 @@ TEST(StreamLinesTest, AStreamThatHasMoreAtOnceFillsAWholeBatch) {
   testing::writeFile(folder.file("log"), text);
   PosixOs real;
   ShortReadsOs os(real, 1000);
-  std::int64_t fd = os.open(folder.file("log"), OpenAccess::ReadOnly, false);
+  std::int64_t fd = os.open(folder.file("log"), OpenAccess::ReadOnly, false, Links::FollowAny);
   ASSERT_GE(fd, 0);
   LineSource source(os, LineEnds::AsFirstLineEnd);
   source.attach(static_cast<int>(fd), false);  // as the standard input is read
@@ -163,7 +163,7 @@ TEST(StreamLinesTest, AFailureAfterTheFirstReadComesOnceItsLinesAreOut) {
   testing::writeFile(folder.file("log"), "alpha\r\nbeta\r\ngam");
   PosixOs real;
   ShortReadsOs os(real, 7, 2);
-  std::int64_t fd = os.open(folder.file("log"), OpenAccess::ReadOnly, false);
+  std::int64_t fd = os.open(folder.file("log"), OpenAccess::ReadOnly, false, Links::FollowAny);
   ASSERT_GE(fd, 0);
   LineSource source(os, LineEnds::AsFirstLineEnd);
   source.attach(static_cast<int>(fd), false);

@@ -1,4 +1,5 @@
-// The command tail on Windows is the raw text after the program's name.
+// The command tail on Windows is the raw text after the program's name,
+// a name in quotes without them.
 #include "platform/win32_command_line.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,33 @@ TEST(Win32CommandLine, TheTailIsTheRawTextAfterTheProgramsName) {
   };
   for (const Row& row : rows) {
     EXPECT_EQ(textAfterProgramName(row.line), row.tail) << std::string(row.line.begin(), row.line.end());
+  }
+}
+
+// As cmd's completion, "Copy as path" and a dropped file give a name.
+TEST(Win32CommandLine, OneNameInQuotesIsThatName) {
+  struct Row {
+    std::wstring_view tail;
+    std::wstring_view name;
+  };
+  const std::vector<Row> rows = {
+      {L"\"my log.txt\"", L"my log.txt"},
+      {L"\"tosser.log\"", L"tosser.log"},
+      {L"  \"C:\\qv blank\\tosser.log\"", L"C:\\qv blank\\tosser.log"},
+      {L"\"tosser.log\"  ", L"tosser.log"},
+      {L"\"\"", L""},
+      // Anything else stays as it is.
+      {L"\"", L"\""},
+      {L"\"a\" \"b\"", L"\"a\" \"b\""},
+      {L"\"a\"b\"", L"\"a\"b\""},
+      {L"\"unclosed", L"\"unclosed"},
+      {L"x \"quoted\"", L"x \"quoted\""},
+      {L"\t\"tabbed\"", L"\t\"tabbed\""},
+      {L"tosser.log", L"tosser.log"},
+      {L"", L""},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(withoutEnclosingQuotes(row.tail), row.name) << std::string(row.tail.begin(), row.tail.end());
   }
 }
 

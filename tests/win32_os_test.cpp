@@ -3,17 +3,23 @@
 // its own way, and the folder lock between runs. Built for Windows only.
 #include "platform/win32_os.h"
 
+#include <aclapi.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
 #include <thread>
 #include <vector>
 
 #include "platform/failures.h"
+#include "platform/win32_folder_lock.h"
+#include "platform/win32_text.h"
 #include "support/fatal_capture.h"
 #include "support/temp_dir.h"
 #include "textio/error_numbers.h"
 #include "textio/file_table.h"
+#include "textio/upper_case.h"
 
 namespace qvsum {
 namespace {
@@ -132,17 +138,51 @@ TEST_F(Win32OsTest, NamesAreCodePage437) {
   EXPECT_EQ(names, std::vector<std::string>{"\x8E" "rger.log"});
 }
 
+// A letter that code page 437 lacks reaches its own file, never the one the
+// system's best fit would make of it (O for Ø, z for ž, "..\\" for a
+// full-width "../"); where only the look-alike exists the file is missing.
+TEST_F(Win32OsTest, NamesOutsideCodePage437ReachTheirOwnFiles) {
+  auto make = [](const wchar_t* name, const char* line) {
+    HANDLE file = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, line, static_cast<DWORD>(std::strlen(line)), &written, nullptr);
+    CloseHandle(file);
+  };
+  testing::makeFolder("sub");
+  ScopedWorkingDirectory inSub("sub");
+  make(L"\u00D8x.log", "own\r\n");
+  make(L"OX.LOG", "look-alike\r\n");
+  make(L"zlut.log", "look-alike\r\n");
+  make(L"..\\tosser.log", "look-alike\r\n");
+  std::string own = toUpperCase(programTextFromWide(L"\u00D8x.log"));
+  files.open(1, own, OpenMode::Read, kAt);
+  EXPECT_EQ(files.readLine(1, kAt), "own");
+  files.close(1, kAt);
+  for (const wchar_t* missing : {L"\u017Elu\u0165.log", L"\uFF0E\uFF0E\uFF0Ftosser.log"}) {
+    std::string name = toUpperCase(programTextFromWide(missing));
+    EXPECT_EQ(fatalErrorOf([&] { files.open(1, name, OpenMode::Read, kAt); }), error::kFileNotFound);
+  }
+  // New files are made under their own names too, and listed so.
+  files.open(2, programTextFromWide(L"\u017Elu\u0165.new"), OpenMode::Write, kAt);
+  files.close(2, kAt);
+  EXPECT_NE(GetFileAttributesW(L"\u017Elu\u0165.new"), INVALID_FILE_ATTRIBUTES);
+  std::vector<std::string> names;
+  ASSERT_EQ(os.listDirectory(".", names), 0);
+  EXPECT_NE(std::find(names.begin(), names.end(), programTextFromWide(L"\u017Elu\u0165.new")), names.end());
+}
+
 // The lock is the folder's, whatever name reaches it, and holds against
 // every other thread and process until it is given back.
 TEST_F(Win32OsTest, TheFolderLockHoldsAgainstOthersUntilClosed) {
-  std::int64_t mine = os.open(".", OpenAccess::ReadOnly, false);
+  std::int64_t mine = os.open(".", OpenAccess::ReadOnly, false, Links::FollowAny);
   ASSERT_GE(mine, 0);
   ASSERT_EQ(os.lockExclusive(static_cast<int>(mine), false), 0);
   auto tryFromElsewhere = [&](const std::string& name) {
     int result = 0;
     std::thread other([&] {
       Win32Os otherOs;
-      std::int64_t fd = otherOs.open(name, OpenAccess::ReadOnly, false);
+      std::int64_t fd = otherOs.open(name, OpenAccess::ReadOnly, false, Links::FollowAny);
       result = fd < 0 ? static_cast<int>(fd) : otherOs.lockExclusive(static_cast<int>(fd), false);
     });
     other.join();
@@ -152,6 +192,48 @@ TEST_F(Win32OsTest, TheFolderLockHoldsAgainstOthersUntilClosed) {
   EXPECT_TRUE(held < 0 && isHeldElsewhere(held)) << held;
   ASSERT_EQ(os.close(static_cast<int>(mine)), 0);
   EXPECT_EQ(tryFromElsewhere("."), 0);
+}
+
+// The lock is where runs in every session meet it (a scheduled task and a
+// logged-on user), and every signed-in user may wait for it and hold it,
+// whoever made it. Wine has one session and one user: that another one
+// meets it is not shown here, only where it is and who may hold it.
+TEST_F(Win32OsTest, TheFolderLockIsOneForEverySessionAndEveryUser) {
+  std::int64_t mine = os.open(".", OpenAccess::ReadOnly, false);
+  ASSERT_GE(mine, 0);
+  ASSERT_EQ(os.lockExclusive(static_cast<int>(mine), false), 0);
+  HANDLE folder = CreateFileW(L".", 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(folder, INVALID_HANDLE_VALUE);
+  BY_HANDLE_FILE_INFORMATION info;
+  ASSERT_TRUE(GetFileInformationByHandle(folder, &info));
+  CloseHandle(folder);
+
+  HANDLE global = OpenMutexW(SYNCHRONIZE | READ_CONTROL, FALSE, folderLockName(L"Global\\", info).c_str());
+  ASSERT_NE(global, nullptr) << GetLastError();
+  DWORD waited = 0;
+  std::thread([&] { waited = WaitForSingleObject(global, 0); }).join();
+  EXPECT_EQ(waited, static_cast<DWORD>(WAIT_TIMEOUT));  // it is the one held
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_EQ(GetSecurityInfo(global, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
+                            &descriptor),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  BYTE sid[SECURITY_MAX_SID_SIZE];
+  DWORD sidSize = sizeof sid;
+  ASSERT_TRUE(CreateWellKnownSid(WinAuthenticatedUserSid, nullptr, sid, &sidSize));
+  ACCESS_MASK rights = 0;
+  for (DWORD index = 0; dacl != nullptr && index < dacl->AceCount; ++index) {
+    ACCESS_ALLOWED_ACE* ace = nullptr;
+    if (GetAce(dacl, index, reinterpret_cast<void**>(&ace)) && ace->Header.AceType == ACCESS_ALLOWED_ACE_TYPE &&
+        EqualSid(&ace->SidStart, sid)) {
+      rights |= ace->Mask;
+    }
+  }
+  EXPECT_EQ(rights & (SYNCHRONIZE | MUTEX_MODIFY_STATE), static_cast<ACCESS_MASK>(SYNCHRONIZE | MUTEX_MODIFY_STATE));
+  LocalFree(descriptor);
+  CloseHandle(global);
+  ASSERT_EQ(os.close(static_cast<int>(mine)), 0);
 }
 
 }  // namespace

@@ -103,15 +103,17 @@ std::vector<LogSlot> makeSlots(std::size_t threads, std::size_t readSize) {
 
 // Writing the lists would empty a log that is one of them under the pass,
 // and the phases would delete one that is a sorted file: the user's log
-// would be lost, and the report wrong. Counted as the log's opening.
-void refuseIntermediateLog(Os& os, std::string_view logName) {
-  FileStatus log;
-  if (unlessInterrupted(os.pathStatus(resolveFileName(os, logName), log)) != 0) return;  // a device
+// would be lost, and the report wrong. The file opened is compared, not its
+// name: the standard input may be one of them too. Counted as the log's
+// opening.
+void refuseIntermediateLog(Os& os, const TextFile& logFile, std::string_view logName) {
+  if (!logFile.opened()) return;  // a reserved device
+  const FileStatus& log = *logFile.opened();
   for (std::string_view name : {kTossListFile, kScanListFile, kTossSortedFile, kScanSortedFile}) {
     FileStatus other;
     if (unlessInterrupted(os.pathStatus(resolveFileName(os, name), other)) == 0 && other.device == log.device &&
         other.inode == log.inode) {
-      fatalError(error::kFileAlreadyOpen, Location::LogOpen);
+      fatalError(error::kFileAlreadyOpen, Location::LogOpen, logName);
     }
   }
 }
@@ -120,8 +122,10 @@ void refuseIntermediateLog(Os& os, std::string_view logName) {
 
 LogCounts LogPass::run(FileTable& files, std::string_view logName, LineProgress& progress, ParallelMap& map) {
   // The log first: a log that cannot be opened leaves both lists untouched.
-  TextFile& log = files.open(kLogFile, logName, OpenMode::Read, Location::LogOpen, LineEnds::AsFirstLineEnd);
-  refuseIntermediateLog(files.os(), logName);
+  // The log is read as the user named it, through anyone's links.
+  TextFile& log =
+      files.open(kLogFile, logName, OpenMode::Read, Location::LogOpen, LineEnds::AsFirstLineEnd, Links::FollowAny);
+  refuseIntermediateLog(files.os(), log, logName);
   TextFile& tossList = files.open(kTossList, kTossListFile, OpenMode::Write, Location::TossListOpen);
   TextFile& scanList = files.open(kScanList, kScanListFile, OpenMode::Write, Location::ScanListOpen);
 
@@ -159,7 +163,7 @@ LogCounts LogPass::run(FileTable& files, std::string_view logName, LineProgress&
         scanList.write(batch.scan.ofLastLine(), Location::ScanEntryWrite);
         counts.tossCount += batch.toss.count();
         counts.scanCount += batch.scan.count();
-        if (batch.longLine) fatalError(error::kLineTooLong, Location::LogReadLine);
+        if (batch.longLine) fatalError(error::kLineTooLong, Location::LogReadLine, logName);
         return lines.settle(batch.lines, Location::LogAtEnd, Location::LogReadLine);
       },
       // The counts of the lines read so far are shown while a slow log's

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace qvsum {
 
@@ -18,5 +19,8 @@ bool isHeldElsewhere(std::int64_t failure);
 std::int64_t diskFullFailure();
 // The program's error number for a failure (never 0).
 int errorNumberForFailure(std::int64_t failure);
+// The system's own words for a failure, as a command-line tool shows them
+// after its name ("Bad file descriptor"): no final stop, no line end.
+std::string failureDescription(std::int64_t failure);
 
 }  // namespace qvsum

@@ -35,18 +35,26 @@ struct FileStatus {
 
 enum class OpenAccess { ReadOnly, WriteOnly, ReadWrite };
 
+// Whose symbolic links an open goes through, reading or writing.
+enum class Links {
+  // Any link: a name the user gave is opened as the user named it.
+  FollowAny,
+  // Only the user's own, every link of the chain: the program's own files,
+  // which may lie in a folder other users can write to. A link another user
+  // owns fails the open with access denied and its target is left alone.
+  OwnOnly,
+};
+
 class Os {
  public:
   virtual ~Os() = default;
 
   // Opens an existing file; with `create`, makes it (mode 0666 less umask)
-  // when it does not exist. Returns the descriptor or a failure. An open that
-  // may change or make a file never goes through a symbolic link (the name
-  // itself) that another user owns: access is denied, and the link's target is left
-  // alone. Such a link, planted in a folder others can write, would make
-  // the program write wherever its owner chose. The user's own links are
-  // followed.
-  virtual std::int64_t open(const std::string& path, OpenAccess access, bool create) = 0;
+  // when it does not exist. Returns the descriptor or a failure. `links`
+  // says whose links may lead to it: one planted by another user in a folder
+  // others can write would make the program write where its owner chose, or
+  // read back that user's choice of the runner's files into the report.
+  virtual std::int64_t open(const std::string& path, OpenAccess access, bool create, Links links) = 0;
   // The process's standard input, for reading, under a descriptor of its
   // own: closing it leaves the standard input open. Returns it or a failure.
   virtual std::int64_t openStandardInput() = 0;

@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cstring>
 
 #include "platform/failures.h"
 #include "textio/error_numbers.h"
@@ -7,6 +8,13 @@ namespace qvsum {
 namespace {
 
 int errnoOf(std::int64_t failure) { return static_cast<int>(-failure); }
+
+// strerror_r comes in two forms, the C library's choice: the GNU one returns
+// the text, the POSIX one fills the buffer and returns 0.
+[[maybe_unused]] const char* describedText(const char* text, const char*) { return text; }
+[[maybe_unused]] const char* describedText(int result, const char* buffer) {
+  return result == 0 ? buffer : nullptr;
+}
 
 }  // namespace
 
@@ -45,6 +53,13 @@ int errorNumberForFailure(std::int64_t failure) {
     case EXDEV: return error::kNotSameDevice;
     default: return error::kAccessDenied;
   }
+}
+
+std::string failureDescription(std::int64_t failure) {
+  char buffer[256] = "";
+  const char* text = describedText(strerror_r(errnoOf(failure), buffer, sizeof buffer), buffer);
+  if (text == nullptr || *text == '\0') return "error " + std::to_string(errnoOf(failure));
+  return text;
 }
 
 }  // namespace qvsum

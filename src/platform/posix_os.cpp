@@ -15,6 +15,8 @@
 
 #include "platform/posix_wakeups.h"
 
+#include "platform/posix_links.h"
+
 namespace qvsum {
 namespace {
 
@@ -70,7 +72,7 @@ void PosixOs::stillWaiting() {
   if (whileWaiting_ != nullptr) whileWaiting_->stillWaiting();
 }
 
-std::int64_t PosixOs::open(const std::string& path, OpenAccess access, bool create) {
+std::int64_t PosixOs::open(const std::string& path, OpenAccess access, bool create, Links links) {
   int flags = O_CLOEXEC | O_NOCTTY;
   switch (access) {
     case OpenAccess::ReadOnly: flags |= O_RDONLY; break;
@@ -78,8 +80,7 @@ std::int64_t PosixOs::open(const std::string& path, OpenAccess access, bool crea
     case OpenAccess::ReadWrite: flags |= O_RDWR; break;
   }
   if (create) flags |= O_CREAT;
-  bool mayChange = access != OpenAccess::ReadOnly || create;
-  return mayChange ? openRefusingOthersLinks(path, flags) : openAsking(path, flags);
+  return links == Links::OwnOnly ? openThroughOwnLinks(path, flags) : openAsking(path, flags);
 }
 
 // Opening a FIFO waits for its other end.
@@ -93,26 +94,25 @@ std::int64_t PosixOs::openStandardInput() {
   return fd >= 0 ? fd : failure();
 }
 
-// The name is opened as it stands first (O_NOFOLLOW also keeps O_CREAT from
-// making a file through a link put there meanwhile). Only when it is a link
-// of the user's own is it followed, and the link checked once more after
-// the open, so that one put in its place meanwhile is not taken for it. In
-// a folder others may write but not delete in (sticky, as /tmp), no one
-// but the user can so replace the user's link.
-std::int64_t PosixOs::openRefusingOthersLinks(const std::string& path, int flags) {
-  std::int64_t fd = openAsking(path, flags | O_NOFOLLOW);
-  if (fd != -ELOOP) return fd;
-  struct stat link;
-  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return fd;  // a loop further up the path
-  if (link.st_uid != ::geteuid()) return -EACCES;
-  fd = openAsking(path, flags);
-  if (fd < 0) return fd;
-  struct stat after;
-  bool sameLink = ::lstat(path.c_str(), &after) == 0 && S_ISLNK(after.st_mode) && after.st_dev == link.st_dev &&
-                  after.st_ino == link.st_ino && after.st_uid == link.st_uid;
-  if (sameLink) return fd;
-  ::close(static_cast<int>(fd));
-  return -EACCES;
+// Each name of the chain is opened without following it (O_NOFOLLOW also
+// keeps O_CREAT from making a file through a link), so what is opened is
+// whatever stands there at that moment. Only when that is a link is the
+// link itself read, its owner checked and its target taken as the next
+// name: a link swapped in meanwhile is read and checked in its turn, never
+// followed unseen. Folders on the way are followed as the system does.
+std::int64_t PosixOs::openThroughOwnLinks(const std::string& path, int flags) {
+  std::string name = path;
+  for (int followed = 0; followed <= kMostLinksFollowed; ++followed) {
+    std::int64_t fd = openAsking(name, flags | O_NOFOLLOW);
+    if (!mayBeLink(fd)) return fd;
+    LinkRead link;
+    int failure = readLink(name, link);
+    if (failure == -ENOENT || (failure == 0 && !link.isLink)) continue;  // replaced meanwhile: open what is there now
+    if (failure != 0) return failure;
+    if (link.owner != ::geteuid()) return -EACCES;
+    name = linkTarget(name, link.target);
+  }
+  return -ELOOP;
 }
 
 std::int64_t PosixOs::read(int fd, void* buffer, std::size_t size) {

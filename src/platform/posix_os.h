@@ -12,7 +12,7 @@ class PosixOs final : public Os {
   PosixOs() = default;
   explicit PosixOs(const EndRequests& endRequests) : endRequests_(&endRequests) {}
 
-  std::int64_t open(const std::string& path, OpenAccess access, bool create) override;
+  std::int64_t open(const std::string& path, OpenAccess access, bool create, Links links) override;
   std::int64_t openStandardInput() override;
   std::int64_t read(int fd, void* buffer, std::size_t size) override;
   bool readyToRead(int fd, std::int64_t withinNanos) override;
@@ -30,7 +30,7 @@ class PosixOs final : public Os {
 
  private:
   std::int64_t openAsking(const std::string& path, int flags);
-  std::int64_t openRefusingOthersLinks(const std::string& path, int flags);
+  std::int64_t openThroughOwnLinks(const std::string& path, int flags);
   // After a call failed: whether to make it again. A signal that came
   // during a call is no reason to fail it, unless it made an end request.
   bool askAgain() const;

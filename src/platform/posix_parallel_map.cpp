@@ -12,7 +12,10 @@
 namespace qvsum {
 namespace {
 
-constexpr std::size_t kHelperStackBytes = 256 * 1024;
+// What the work on an item needs, with room to spare: it recurses into
+// nothing and keeps its buffers on the heap. Small, so that a run on many
+// processors reserves hardly more than one on a single processor.
+constexpr std::size_t kHelperStackBytes = 64 * 1024;
 
 // On glibc every thread that allocates gets a malloc arena of its own, each
 // reserving 64 MiB of address space: under a limit on it (ulimit -v) a run

@@ -1,4 +1,4 @@
-// StartFacts on POSIX: uname, the standard descriptors.
+// StartFacts on POSIX: uname, the random source, the standard descriptors.
 #pragma once
 
 #include "platform/start_facts.h"
@@ -9,7 +9,8 @@ class PosixStartFacts final : public StartFacts {
  public:
   bool operatingSystemSupported() override;
   bool startMemoryAvailable() override;
-  bool writeStandardOutput(std::string_view text) override;
+  std::uint64_t randomSeed() override;
+  std::int64_t writeStandardOutput(std::string_view text) override;
   void writeStandardError(std::string_view text) override;
   bool standardErrorIsTerminal() override;
 };

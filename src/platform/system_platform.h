@@ -29,6 +29,13 @@ class SystemPlatform {
   std::unique_ptr<Parts> parts_;
 };
 
+// Before anything else is opened: the standard descriptors found closed are
+// opened on the null device, so that no file the run opens takes one's
+// place and gets what is said there. They stay unusable, as the caller
+// left them: `--help >&-` still fails to write its answer. False when that
+// cannot be done.
+bool openClosedStandardStreams();
+
 // The text after the program's name where the system hands the command line
 // over as one text (Windows); none where it hands over words, for the caller
 // to join.

@@ -20,4 +20,12 @@ std::wstring_view textAfterProgramName(std::wstring_view commandLine) {
   return tail;
 }
 
+std::wstring_view withoutEnclosingQuotes(std::wstring_view tail) {
+  std::size_t first = tail.find_first_not_of(L' ');
+  std::size_t last = tail.find_last_not_of(L' ');
+  if (first == std::wstring_view::npos || last == first || tail[first] != L'"' || tail[last] != L'"') return tail;
+  std::wstring_view name = tail.substr(first + 1, last - first - 1);
+  return name.find(L'"') == std::wstring_view::npos ? name : tail;
+}
+
 }  // namespace qvsum

@@ -11,4 +11,11 @@ namespace qvsum {
 // not part of the tail.
 std::wstring_view textAfterProgramName(std::wstring_view commandLine);
 
+// A tail that is one name in double quotes, as the shell's completion,
+// "Copy as path" and a file dropped on the window give a name with blanks,
+// is that name: after the leading blanks a quote first and a quote last
+// (blanks may follow it, as the system drops them from names anyway), and
+// no other quote. Any other tail is kept as it is.
+std::wstring_view withoutEnclosingQuotes(std::wstring_view tail);
+
 }  // namespace qvsum

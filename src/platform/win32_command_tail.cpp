@@ -6,7 +6,9 @@
 
 namespace qvsum {
 
-// The raw text after the program's name, in the console's code page 437.
-std::optional<std::string> systemCommandTail() { return cp437FromWide(textAfterProgramName(GetCommandLineW())); }
+// The text after the program's name, one quoted name without its quotes.
+std::optional<std::string> systemCommandTail() {
+  return programTextFromWide(withoutEnclosingQuotes(textAfterProgramName(GetCommandLineW())));
+}
 
 }  // namespace qvsum

@@ -69,4 +69,19 @@ int errorNumberForFailure(std::int64_t failure) {
   }
 }
 
+// In English, as the program's other texts, where the system has it.
+std::string failureDescription(std::int64_t failure) {
+  constexpr DWORD kFlags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+  char buffer[256];
+  DWORD length = FormatMessageA(kFlags, nullptr, codeOf(failure), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+                                buffer, sizeof buffer, nullptr);
+  if (length == 0) length = FormatMessageA(kFlags, nullptr, codeOf(failure), 0, buffer, sizeof buffer, nullptr);
+  std::string text(buffer, length);
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == '.' || text.back() == ' ')) {
+    text.pop_back();
+  }
+  if (text.empty()) return "error " + std::to_string(codeOf(failure));
+  return text;
+}
+
 }  // namespace qvsum

@@ -1,7 +1,6 @@
 #include "platform/win32_os.h"
 
-#include <cstdio>
-
+#include "platform/win32_folder_lock.h"
 #include "platform/win32_text.h"
 
 namespace qvsum {
@@ -14,6 +13,8 @@ constexpr DWORD kMostPerCall = 1u << 30;
 
 std::int64_t failure() { return -static_cast<std::int64_t>(GetLastError()); }
 int failureCode() { return static_cast<int>(failure()); }
+// A name that cannot reach the system unchanged reaches it not at all.
+constexpr int kUnpassableName = -static_cast<int>(ERROR_INVALID_NAME);
 
 void fill(const BY_HANDLE_FILE_INFORMATION& info, DWORD type, FileStatus& status) {
   status.isDirectory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -64,14 +65,17 @@ HANDLE Win32Os::handleOf(int fd) const {
   return entries_[static_cast<std::size_t>(fd)].file;
 }
 
-std::int64_t Win32Os::open(const std::string& path, OpenAccess access, bool create) {
+// Links are not told apart: making a symbolic link on Windows takes a
+// privilege that an ordinary user lacks, so no other user plants one.
+std::int64_t Win32Os::open(const std::string& path, OpenAccess access, bool create, Links) {
   DWORD rights = 0;
   switch (access) {
     case OpenAccess::ReadOnly: rights = GENERIC_READ; break;
     case OpenAccess::WriteOnly: rights = GENERIC_WRITE; break;
     case OpenAccess::ReadWrite: rights = GENERIC_READ | GENERIC_WRITE; break;
   }
-  std::wstring name = wideFromCp437(path);
+  std::wstring name;
+  if (!wideFromProgramText(path, name)) return kUnpassableName;
   HANDLE file = CreateFileW(name.c_str(), rights, kFullSharing, nullptr, create ? OPEN_ALWAYS : OPEN_EXISTING,
                             kOpenFlags, nullptr);
   if (file == INVALID_HANDLE_VALUE) return failure();
@@ -172,14 +176,16 @@ int Win32Os::close(int fd) {
 }
 
 int Win32Os::unlink(const std::string& path) {
-  std::wstring name = wideFromCp437(path);
+  std::wstring name;
+  if (!wideFromProgramText(path, name)) return kUnpassableName;
   return DeleteFileW(name.c_str()) ? 0 : failureCode();
 }
 
 int Win32Os::fileStatus(int fd, FileStatus& status) { return statusOf(handleOf(fd), status); }
 
 int Win32Os::pathStatus(const std::string& path, FileStatus& status) {
-  std::wstring name = wideFromCp437(path);
+  std::wstring name;
+  if (!wideFromProgramText(path, name)) return kUnpassableName;
   HANDLE file = CreateFileW(name.c_str(), 0, kFullSharing, nullptr, OPEN_EXISTING, kOpenFlags, nullptr);
   if (file == INVALID_HANDLE_VALUE) return failureCode();
   int result = statusOf(file, status);
@@ -188,7 +194,8 @@ int Win32Os::pathStatus(const std::string& path, FileStatus& status) {
 }
 
 int Win32Os::listDirectory(const std::string& path, std::vector<std::string>& names) {
-  std::wstring pattern = wideFromCp437(path);
+  std::wstring pattern;
+  if (!wideFromProgramText(path, pattern)) return kUnpassableName;
   if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
   pattern += L'*';
   WIN32_FIND_DATAW found;
@@ -199,7 +206,7 @@ int Win32Os::listDirectory(const std::string& path, std::vector<std::string>& na
   try {
     do {
       std::wstring_view name(found.cFileName);
-      if (name != L"." && name != L"..") names.push_back(cp437FromWide(name));
+      if (name != L"." && name != L"..") names.push_back(programTextFromWide(name));
     } while (FindNextFileW(search, &found));
     if (GetLastError() != ERROR_NO_MORE_FILES) result = failureCode();
   } catch (...) {
@@ -211,23 +218,11 @@ int Win32Os::listDirectory(const std::string& path, std::vector<std::string>& na
 }
 
 int Win32Os::lockExclusive(int fd, bool wait) {
-  HANDLE folder = handleOf(fd);
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(folder, &info)) return failureCode();
-  wchar_t name[64];
-  std::swprintf(name, sizeof name / sizeof name[0], L"Local\\qvsum-folder-%08lx-%08lx%08lx",
-                static_cast<unsigned long>(info.dwVolumeSerialNumber), static_cast<unsigned long>(info.nFileIndexHigh),
-                static_cast<unsigned long>(info.nFileIndexLow));
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
-  if (mutex == nullptr) return failureCode();
-  DWORD waited = WaitForSingleObject(mutex, wait ? INFINITE : 0);
-  // An abandoned mutex is owned all the same: the run that held it ended.
-  if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
-    entries_[static_cast<std::size_t>(fd)].lock = mutex;
-    return 0;
-  }
-  CloseHandle(mutex);
-  return waited == WAIT_TIMEOUT ? -static_cast<int>(ERROR_LOCK_VIOLATION) : failureCode();
+  DWORD failure = 0;
+  HANDLE mutex = takeFolderLock(handleOf(fd), wait, failure);
+  if (mutex == nullptr) return -static_cast<int>(failure);
+  entries_[static_cast<std::size_t>(fd)].lock = mutex;
+  return 0;
 }
 
 }  // namespace qvsum

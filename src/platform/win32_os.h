@@ -1,7 +1,8 @@
 // Os on the Windows API. Descriptors are indexes into a table of handles.
 // Files are opened with full sharing, so that another program may read a
-// log while the tosser writes it; names reach the system as UTF-16 made
-// from code page 437, and the system's own rules for names apply.
+// log while the tosser writes it; names reach the system as UTF-16 exactly
+// as given (platform/win32_text.h), and the system's own rules for names
+// apply.
 #pragma once
 
 #include <windows.h>
@@ -21,7 +22,7 @@ class Win32Os final : public Os {
   Win32Os(const Win32Os&) = delete;
   Win32Os& operator=(const Win32Os&) = delete;
 
-  std::int64_t open(const std::string& path, OpenAccess access, bool create) override;
+  std::int64_t open(const std::string& path, OpenAccess access, bool create, Links links) override;
   std::int64_t openStandardInput() override;
   std::int64_t read(int fd, void* buffer, std::size_t size) override;
   bool readyToRead(int fd, std::int64_t withinNanos) override;
@@ -34,8 +35,7 @@ class Win32Os final : public Os {
   int fileStatus(int fd, FileStatus& status) override;
   int pathStatus(const std::string& path, FileStatus& status) override;
   int listDirectory(const std::string& path, std::vector<std::string>& names) override;
-  // A named mutex keyed by the folder's identity (volume serial number and
-  // file index): every run in that folder, by whatever name, meets it.
+  // The folder's named mutex (platform/win32_folder_lock.h).
   int lockExclusive(int fd, bool wait) override;
 
  private:

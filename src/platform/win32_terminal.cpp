@@ -1,5 +1,7 @@
 #include "platform/win32_terminal.h"
 
+#include <signal.h>
+
 #include <string>
 
 #include "platform/win32_text.h"
@@ -8,6 +10,85 @@ namespace qvsum {
 namespace {
 
 constexpr WORD kLightGreyOnBlack = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
+
+// The console as the user had it, for a crash to give back: one terminal
+// per process, set while the run holds the console.
+struct HeldConsole {
+  HANDLE output = INVALID_HANDLE_VALUE;
+  WORD attributes = 0;
+  CONSOLE_CURSOR_INFO cursor{};
+};
+HeldConsole held;
+bool holding = false;  // under the console's lock
+LPTOP_LEVEL_EXCEPTION_FILTER earlierFilter = nullptr;
+
+// Painting and giving the console back take turns: once it is given back
+// nothing paints on it again, whichever thread crashed while another went
+// on. A section, so that a crash in the middle of painting can still give
+// the console back on its own thread.
+CRITICAL_SECTION& consoleLock() {
+  struct Section {
+    Section() { InitializeCriticalSection(&section); }
+    CRITICAL_SECTION section;
+  };
+  static Section lock;
+  return lock.section;
+}
+
+class ConsoleTurn {
+ public:
+  ConsoleTurn() { EnterCriticalSection(&consoleLock()); }
+  ~ConsoleTurn() { LeaveCriticalSection(&consoleLock()); }
+  ConsoleTurn(const ConsoleTurn&) = delete;
+  ConsoleTurn& operator=(const ConsoleTurn&) = delete;
+};
+
+void giveBackHeld() {  // with the console's lock
+  if (!holding) return;
+  holding = false;
+  SetConsoleTextAttribute(held.output, held.attributes);
+  SetConsoleCursorInfo(held.output, &held.cursor);
+}
+
+// Another thread that crashed in the middle of painting keeps the lock:
+// after a bounded wait the console is given back all the same.
+void giveBackAfterCrash() {
+  constexpr int kTries = 100;
+  bool locked = false;
+  for (int i = 0; i < kTries && !(locked = TryEnterCriticalSection(&consoleLock()) != 0); ++i) Sleep(10);
+  giveBackHeld();
+  if (locked) LeaveCriticalSection(&consoleLock());
+}
+
+// A crash (an access violation, say) ends the process as it would have
+// ended; the console is given back first.
+LONG WINAPI giveBackOnCrash(EXCEPTION_POINTERS* exception) {
+  giveBackAfterCrash();
+  return earlierFilter != nullptr ? earlierFilter(exception) : EXCEPTION_CONTINUE_SEARCH;
+}
+
+// abort() (std::terminate) raises SIGABRT and ends the process without an
+// exception: the console is given back there too.
+void giveBackOnAbort(int) { giveBackAfterCrash(); }
+
+void holdConsole(HANDLE output, WORD attributes, const CONSOLE_CURSOR_INFO& cursor) {
+  {
+    ConsoleTurn turn;
+    held = {output, attributes, cursor};
+    holding = true;
+  }
+  earlierFilter = SetUnhandledExceptionFilter(giveBackOnCrash);
+  signal(SIGABRT, giveBackOnAbort);
+}
+
+void releaseConsole() {
+  {
+    ConsoleTurn turn;
+    giveBackHeld();
+  }
+  SetUnhandledExceptionFilter(earlierFilter);
+  signal(SIGABRT, SIG_DFL);
+}
 
 }  // namespace
 
@@ -37,20 +118,25 @@ void Win32Terminal::acquire() {
   top_ = info.srWindow.Top;
   left_ = info.srWindow.Left;
   shownSize_ = size();
-  GetConsoleCursorInfo(output_, &savedCursor_);
+  CONSOLE_CURSOR_INFO cursor;
+  if (!GetConsoleCursorInfo(output_, &cursor)) cursor = {25, TRUE};
+  savedCursor_ = cursor;
+  holdConsole(output_, info.wAttributes, cursor);
   acquired_ = true;
+  ConsoleTurn turn;
   showCursor(false);
 }
 
+// In the shape the user had it.
 void Win32Terminal::showCursor(bool visible) {
   CONSOLE_CURSOR_INFO cursor = savedCursor_;
-  if (cursor.dwSize == 0) cursor.dwSize = 25;
   cursor.bVisible = visible ? TRUE : FALSE;
   SetConsoleCursorInfo(output_, &cursor);
 }
 
 void Win32Terminal::paintRow(int row, std::string_view cells) {
-  if (!present() || cells.empty()) return;
+  ConsoleTurn turn;
+  if (!present() || !holding || cells.empty()) return;
   row_.resize(cells.size());
   for (std::size_t i = 0; i < cells.size(); ++i) {
     row_[i].Char.UnicodeChar = cp437GlyphCharacter(static_cast<unsigned char>(cells[i]));
@@ -62,13 +148,15 @@ void Win32Terminal::paintRow(int row, std::string_view cells) {
 }
 
 void Win32Terminal::placeCursor(int row, int column, bool visible) {
-  if (!present()) return;
+  ConsoleTurn turn;
+  if (!present() || !holding) return;
   SetConsoleCursorPosition(output_, COORD{static_cast<SHORT>(left_ + column - 1), static_cast<SHORT>(top_ + row - 1)});
   showCursor(visible);
 }
 
 void Win32Terminal::write(std::string_view bytes) {
-  if (!present()) return;
+  ConsoleTurn turn;
+  if (!present() || !holding) return;
   std::wstring text;
   for (char byte : bytes) text += byte == '\n' ? L'\n' : cp437GlyphCharacter(static_cast<unsigned char>(byte));
   DWORD written = 0;
@@ -78,8 +166,7 @@ void Win32Terminal::write(std::string_view bytes) {
 void Win32Terminal::release(bool discardTypeAhead) {
   if (!present() || !acquired_) return;
   acquired_ = false;
-  SetConsoleTextAttribute(output_, kLightGreyOnBlack);
-  showCursor(true);
+  releaseConsole();  // the colours and the cursor as they were
   if (discardTypeAhead) {
     HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                OPEN_EXISTING, 0, nullptr);

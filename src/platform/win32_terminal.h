@@ -1,7 +1,9 @@
 // Terminal on the Windows console, painted as cells (WriteConsoleOutputW)
 // in the window as it was when the run took the console: never with
-// control sequences, which a console may show as text. Headless when the
-// process has no console.
+// control sequences, which a console may show as text. The run's cells are
+// light grey on black; the console's own colours (what text after the run
+// is written in) and its cursor are given back at every end of the run, a
+// crash included. Headless when the process has no console.
 #pragma once
 
 #include <windows.h>
@@ -37,7 +39,7 @@ class Win32Terminal final : public Terminal {
   SHORT top_ = 0;   // the window's first row and column in the buffer
   SHORT left_ = 0;
   ScreenSize shownSize_;
-  CONSOLE_CURSOR_INFO savedCursor_{};
+  CONSOLE_CURSOR_INFO savedCursor_{25, TRUE};
   bool acquired_ = false;
   std::vector<CHAR_INFO> row_;
 };

@@ -10,24 +10,81 @@ namespace qvsum {
 namespace {
 
 constexpr UINT kCodePage437 = 437;
+constexpr char kEscape = '\x1B';
+constexpr std::size_t kDigits = 4;
+constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+
+// The system's own table, without glyphs for the control bytes: what a
+// byte of a name means to the system.
+const std::array<wchar_t, 256>& characterOfByte() {
+  static const std::array<wchar_t, 256> table = [] {
+    std::array<wchar_t, 256> characters{};
+    for (int value = 0; value < 256; ++value) {
+      char byte = static_cast<char>(value);
+      wchar_t character = 0;
+      if (MultiByteToWideChar(kCodePage437, MB_ERR_INVALID_CHARS, &byte, 1, &character, 1) != 1) character = 0;
+      characters[static_cast<std::size_t>(value)] = character;
+    }
+    return characters;
+  }();
+  return table;
+}
+
+// The byte that stands for `character` exactly, or -1: an exact match in
+// the table, never the system's best fit.
+int byteOfCharacter(wchar_t character) {
+  if (character == static_cast<unsigned char>(kEscape)) return -1;
+  const std::array<wchar_t, 256>& table = characterOfByte();
+  if (character < 0x80 && table[character] == character) return character;
+  for (int value = 0x80; value < 256; ++value) {
+    if (table[static_cast<std::size_t>(value)] == character) return value;
+  }
+  return -1;
+}
+
+int digitValue(char digit) {
+  std::size_t at = kHexDigits.find(digit);
+  return at == std::string_view::npos ? -1 : static_cast<int>(at);
+}
 
 }  // namespace
 
-std::wstring wideFromCp437(std::string_view bytes) {
-  if (bytes.empty()) return {};
-  int size = static_cast<int>(bytes.size());
-  int length = MultiByteToWideChar(kCodePage437, 0, bytes.data(), size, nullptr, 0);
-  std::wstring text(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(kCodePage437, 0, bytes.data(), size, text.data(), length);
-  return text;
+bool wideFromProgramText(std::string_view bytes, std::wstring& text) {
+  const std::array<wchar_t, 256>& table = characterOfByte();
+  text.clear();
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    unsigned char byte = static_cast<unsigned char>(bytes[i]);
+    if (bytes[i] != kEscape) {
+      if (table[byte] == 0) return false;  // NUL would cut the name short
+      text += table[byte];
+      continue;
+    }
+    if (bytes.size() - i - 1 < kDigits) return false;
+    unsigned unit = 0;
+    for (std::size_t digit = 1; digit <= kDigits; ++digit) {
+      int value = digitValue(bytes[i + digit]);
+      if (value < 0) return false;
+      unit = unit * 16 + static_cast<unsigned>(value);
+    }
+    if (unit == 0) return false;
+    text += static_cast<wchar_t>(unit);
+    i += kDigits;
+  }
+  return true;
 }
 
-std::string cp437FromWide(std::wstring_view text) {
-  if (text.empty()) return {};
-  int size = static_cast<int>(text.size());
-  int length = WideCharToMultiByte(kCodePage437, 0, text.data(), size, nullptr, 0, "?", nullptr);
-  std::string bytes(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(kCodePage437, 0, text.data(), size, bytes.data(), length, "?", nullptr);
+std::string programTextFromWide(std::wstring_view text) {
+  std::string bytes;
+  for (wchar_t character : text) {
+    int byte = byteOfCharacter(character);
+    if (byte >= 0) {
+      bytes += static_cast<char>(byte);
+      continue;
+    }
+    bytes += kEscape;
+    auto unit = static_cast<unsigned>(character);
+    for (int shift = 12; shift >= 0; shift -= 4) bytes += kHexDigits[(unit >> shift) & 0xF];
+  }
   return bytes;
 }
 

@@ -58,7 +58,7 @@ bool AreaList::load(ListKind kind, std::uint64_t count) {
           [&](std::size_t slot) { return lines.claim(slots[slot].lines, Location::ListReadLine, Location::ListReadLine); },
           [&](std::size_t slot) noexcept {
             lines.read(slots[slot].lines);
-            slots[slot].names.count(slots[slot].lines, kind);
+            slots[slot].names.count(slots[slot].lines, kind, key_);
           },
           [&](std::size_t slot) {
             left -= take(slots[slot], left);
@@ -68,7 +68,7 @@ bool AreaList::load(ListKind kind, std::uint64_t count) {
   } catch (const std::bad_alloc&) {
     fatalError(error::kOutOfMemory, Location::ListOutOfMemory);
   }
-  if (left > 0) fatalError(error::kInputPastEnd, Location::ListReadLine);
+  if (left > 0) fatalError(error::kInputPastEnd, Location::ListReadLine, listFile);
   files_.close(kListFile, Location::ListReadClose);
   return true;
 }
@@ -90,11 +90,11 @@ std::uint64_t AreaList::take(ListSlot& slot, std::uint64_t left) {
     std::string_view line;
     for (; taken < left && lines.next(line); ++taken) {
       std::string_view name = areaName(line, kind_);
-      add(name, everyEntry_ ? 0 : hashName(name), 1);  // once every entry is kept, none is looked up
+      add(name, everyEntry_ ? 0 : hashName(name, key_), 1);  // once every entry is kept, none is looked up
     }
     longLine = lines.stoppedAtLongLine();
   }
-  if (taken < left && longLine) fatalError(error::kLineTooLong, Location::ListReadLine);
+  if (taken < left && longLine) fatalError(error::kLineTooLong, Location::ListReadLine, filesOf(kind_).listFile);
   return taken;
 }
 
@@ -136,7 +136,7 @@ void AreaList::placeInIndex(std::vector<IndexSlot>& index, std::uint64_t hash, s
 
 void AreaList::growIndex() {
   std::vector<IndexSlot> bigger(std::max<std::size_t>(64, 2 * index_.size()));
-  for (std::size_t i = 0; i < distinct_.size(); ++i) placeInIndex(bigger, hashName(arena_.get(distinct_[i].ref)), i);
+  for (std::size_t i = 0; i < distinct_.size(); ++i) placeInIndex(bigger, hashName(arena_.get(distinct_[i].ref), key_), i);
   index_.swap(bigger);
 }
 

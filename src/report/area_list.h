@@ -17,6 +17,7 @@
 #include "platform/parallel_map.h"
 #include "report/list_kind.h"
 #include "report/name_arena.h"
+#include "report/name_hash.h"
 #include "report/name_tally.h"
 #include "textio/file_table.h"
 
@@ -24,7 +25,8 @@ namespace qvsum {
 
 class AreaList {
  public:
-  AreaList(FileTable& files, ParallelMap& map) : files_(files), map_(map) {}
+  // Names are hashed with `key`, the run's own.
+  AreaList(FileTable& files, ParallelMap& map, const NameKey& key) : files_(files), map_(map), key_(key) {}
 
   // False (and the list file deleted) when the list file is empty. Reads
   // exactly `count` lines; fewer in the file end the run with error 62.
@@ -62,6 +64,7 @@ class AreaList {
 
   FileTable& files_;
   ParallelMap& map_;
+  const NameKey key_;
   ListKind kind_ = ListKind::Toss;
   std::uint64_t expected_ = 0;
   NameArena arena_;

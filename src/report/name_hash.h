@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -73,22 +72,58 @@ inline bool sameName(std::string_view known, std::string_view name, const NameWo
 
 inline bool sameName(std::string_view left, std::string_view right) { return sameName(left, right, nameWords(right)); }
 
-// The words are folded into one, each turned by a number of bits that is
-// no multiple of 8, so that no byte of one word lies over a byte of
-// another and a change in one cannot undo the same change in another; the
-// fold is multiplied, and as the product's top bits depend on every bit of
-// the fold, tables take their slots from there (slotOf). The length keeps a
-// name apart from the same name with zero bytes added.
-inline std::uint64_t hashName(std::string_view name, const NameWords& words) {
-  std::uint64_t folded = (words.word[0] + name.size()) ^ std::rotl(words.word[1], 19) ^ std::rotl(words.word[2], 38) ^
-                         std::rotl(words.word[3], 57);
-  for (std::size_t at = kNameWordBytes; at < name.size(); at += 8) {  // long names: the rest too
-    folded = std::rotl(folded, 19) ^ name_words::keptWord(name.data() + at, name.size() - at);
-  }
-  return folded * 0x9E3779B97F4A7C15ull;
+// The hash's key, drawn anew for every run: area names come from mail that
+// other systems send, and a set of names that shared one hash value in
+// every run would make the tables' lookups slow on purpose.
+struct NameKey {
+  static constexpr std::size_t kCount = 7;
+  std::uint64_t word[kCount];
+
+  // The key spread from a seed of the system's random source.
+  static NameKey fromSeed(std::uint64_t seed);
+};
+
+namespace name_words {
+
+// Both halves of the full product, folded: each bit of the result depends
+// on bits from all over both factors, so a change in one word cannot be
+// undone by a change in another without knowing the key they were mixed
+// with.
+inline std::uint64_t foldedProduct(std::uint64_t left, std::uint64_t right) {
+  __extension__ using Wide = unsigned __int128;
+  Wide product = static_cast<Wide>(left) * right;
+  return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
 }
 
-inline std::uint64_t hashName(std::string_view name) { return hashName(name, nameWords(name)); }
+// The word `at` bytes into a name, of which only the name's own bytes are
+// kept (none when it ends before).
+inline std::uint64_t wordAt(std::string_view name, std::size_t at) {
+  return keptWord(name.data() + at, at < name.size() ? name.size() - at : 0);
+}
+
+}  // namespace name_words
+
+// Every byte feeds a product with key words, two words at a time: the
+// name's words read whole as two products side by side, the rest of a
+// long name chained into the first. The length, times a key
+// word, keeps a name apart from the same name with zero bytes added. All
+// bits of the result are mixed, the top ones too, from which tables take
+// their slots (slotOf).
+inline std::uint64_t hashName(std::string_view name, const NameWords& words, const NameKey& key) {
+  using name_words::foldedProduct;
+  using name_words::wordAt;
+  std::uint64_t front =
+      foldedProduct(words.word[0] ^ key.word[0], words.word[1] ^ key.word[1] ^ name.size() * key.word[6]);
+  std::uint64_t back = foldedProduct(words.word[2] ^ key.word[2], words.word[3] ^ key.word[3]);
+  for (std::size_t at = kNameWordBytes; at < name.size(); at += 16) {  // long names: the rest too
+    front = foldedProduct(wordAt(name, at) ^ key.word[4] ^ front, wordAt(name, at + 8) ^ key.word[5]);
+  }
+  return front ^ back;
+}
+
+inline std::uint64_t hashName(std::string_view name, const NameKey& key) {
+  return hashName(name, nameWords(name), key);
+}
 
 // Where a hash starts looking in a table of 2^bits slots (bits 1 to 63).
 inline std::size_t slotOf(std::uint64_t hash, int bits) { return static_cast<std::size_t>(hash >> (64 - bits)); }

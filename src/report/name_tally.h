@@ -12,6 +12,7 @@
 
 #include "report/area_name.h"
 #include "report/list_kind.h"
+#include "report/name_hash.h"
 #include "textio/line_source.h"
 
 namespace qvsum {
@@ -27,8 +28,9 @@ class NameTally {
 
   NameTally();  // may throw std::bad_alloc
 
-  // Counts the area names of the batch's lines. On any thread.
-  void count(const LineBatch& batch, ListKind kind) noexcept;
+  // Counts the area names of the batch's lines, hashed with `key`. On any
+  // thread.
+  void count(const LineBatch& batch, ListKind kind, const NameKey& key) noexcept;
 
   // False when the batch held more than kMostNames distinct names: then
   // nothing else here counts.
@@ -41,7 +43,7 @@ class NameTally {
  private:
   static constexpr int kSlotBits = 12;
   static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;  // twice kMostNames
-  bool add(std::string_view name);
+  bool add(std::string_view name, const NameKey& key);
   // A name not counted yet, into the free `slot`; false when there is no
   // room for it.
   bool addNew(std::string_view name, std::uint64_t hash, std::size_t slot);

@@ -61,7 +61,7 @@ void ReportWriter::writeBlock(ListKind kind) {
   } catch (const std::bad_alloc&) {
     fatalError(error::kOutOfMemory, Location::CountingReadLine);
   }
-  while (source.fill(*batch, Location::CountingAtEnd, Location::CountingAtEnd)) {
+  while (source.fill(*batch, Location::CountingAtEnd, Location::CountingReadLine)) {
     LineCursor lines(*batch);
     std::string_view line;
     while (lines.next(line)) {
@@ -76,7 +76,7 @@ void ReportWriter::writeBlock(ListKind kind) {
       }
       if (!scan) total += count;
     }
-    if (lines.stoppedAtLongLine()) fatalError(error::kLineTooLong, Location::CountingReadLine);
+    if (lines.stoppedAtLongLine()) fatalError(error::kLineTooLong, Location::CountingReadLine, texts.sortedFile);
   }
   writeAreaLine(previous, run + adjust);
   if (scan) total += run + adjust;

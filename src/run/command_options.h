@@ -1,7 +1,8 @@
 // The two things the command line can ask for instead of a run, each given
-// alone: "--help" (or "-h") for a short usage and "--version". They mean
-// that only where no file of the log name they would make exists (in any
-// letter case): a log really named "--help" is still read.
+// alone: "--help" (or "-h", or the system's own word, "/?" on Windows) for a
+// short usage and "--version". They mean that only where no file of the log
+// name they would make exists (in any letter case): a log really named
+// "--help" is still read.
 #pragma once
 
 #include <string>

@@ -23,11 +23,11 @@ constexpr PhaseSteps kScanPhase = {ListKind::Scan, "Analyzing scan log file...",
                                    Location::ScanSortingPause, Location::ScanWritingPause};
 
 void runPhase(const PhaseSteps& steps, std::uint64_t count, std::optional<AreaList>& list,
-              FileTable& files, Clock& clock, ParallelMap& map, const PhaseActions& actions) {
+              FileTable& files, Clock& clock, ParallelMap& map, const NameKey& key, const PhaseActions& actions) {
   actions.showLine(steps.announcement);
   if (steps.announcementPause) actions.pause(*steps.announcementPause);
   list.reset();  // never two kinds in memory
-  list.emplace(files, map);
+  list.emplace(files, map, key);
   if (!list->load(steps.kind, count)) return;
   actions.showLine("Sorting log file...");
   actions.pause(steps.sortingPause);
@@ -41,10 +41,11 @@ void runPhase(const PhaseSteps& steps, std::uint64_t count, std::optional<AreaLi
 }  // namespace
 
 void runKindPhases(FileTable& files, Clock& clock, ParallelMap& map, const PhaseActions& actions,
-                   LogCounts counts) {
+                   LogCounts counts, std::uint64_t nameSeed) {
+  NameKey key = NameKey::fromSeed(nameSeed);
   std::optional<AreaList> list;
-  runPhase(kTossPhase, counts.tossCount, list, files, clock, map, actions);
-  runPhase(kScanPhase, counts.scanCount, list, files, clock, map, actions);
+  runPhase(kTossPhase, counts.tossCount, list, files, clock, map, key, actions);
+  runPhase(kScanPhase, counts.scanCount, list, files, clock, map, key, actions);
 }
 
 }  // namespace qvsum

@@ -1,8 +1,10 @@
 // The toss phase and then the scan phase: each announces its steps, pauses,
 // has its kind's list loaded, sorted and written, and its block appended.
-// A kind whose list file is empty is dropped after its first line.
+// A kind whose list file is empty is dropped after its first line. Both
+// lists hash their names with the key spread from `nameSeed`.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -20,6 +22,6 @@ struct PhaseActions {
 };
 
 void runKindPhases(FileTable& files, Clock& clock, ParallelMap& map, const PhaseActions& actions,
-                   LogCounts counts);
+                   LogCounts counts, std::uint64_t nameSeed);
 
 }  // namespace qvsum

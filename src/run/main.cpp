@@ -8,6 +8,8 @@
 
 int main(int argc, char** argv) {
   using namespace qvsum;
+  // Nowhere to say why: the standard error may be closed too.
+  if (!openClosedStandardStreams()) return 1;
   std::string commandTail = systemCommandTail().value_or(commandTailFrom(argc, argv));
   // Static: the handlers keep pointing at it until the process is gone.
   static EndRequests endRequests;

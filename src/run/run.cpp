@@ -68,7 +68,7 @@ RunOutcome Run::execute(std::string_view commandTail) {
       progress_->sync();
       PhaseActions actions{[this](std::string_view text) { showLine(text); },
                            [this](Location location) { pause(location); }};
-      runKindPhases(files_, platform_.clock, platform_.parallelMap, actions, counts);
+      runKindPhases(files_, platform_.clock, platform_.parallelMap, actions, counts, start.randomSeed());
       closing();
     } catch (const std::bad_alloc&) {
       fatalError(error::kOutOfMemory, Location::RunOutOfMemory);
@@ -109,20 +109,26 @@ bool Run::makeScreen(ScreenSize size) {
 }
 
 // Nothing is shown and nothing touched: the answer goes to the standard
-// output. An answer that cannot be written all ends the process in failure.
+// output. An answer that cannot be written all ends the process in failure,
+// said on the standard error as other command-line tools say it.
 RunOutcome Run::answer(CommandRequest request) {
+  StartFacts& start = platform_.startFacts;
   std::string text = request == CommandRequest::Version ? versionText() : std::string(usageText());
-  if (!platform_.startFacts.writeStandardOutput(text)) return {RunEnd::Refused};
+  if (std::int64_t failure = start.writeStandardOutput(text); failure != 0) {
+    start.writeStandardError("qvsum: write error: " + failureDescription(failure) + "\n");
+    return {RunEnd::Refused};
+  }
   return {RunEnd::Completed};
 }
 
 // Where nobody watches the screen (no terminal: cron, a script) a failure
-// would go unseen: its report also goes to the standard error, unless that
-// is the terminal the screen is on, which shows it already.
+// would go unseen: its report also goes to the standard error, with the
+// file and the cause that a log's reader needs, unless that is the terminal
+// the screen is on, which shows it already.
 void Run::copyReportToStandardError(const FatalError& failure) {
   StartFacts& start = platform_.startFacts;
   if (platform_.terminal.present() && start.standardErrorIsTerminal()) return;
-  start.writeStandardError(FatalReportText(failure.errorNumber, failure.location).line());
+  start.writeStandardError(FatalErrorLine(failure).text());
 }
 
 void Run::showLine(std::string_view text) {
@@ -159,7 +165,7 @@ void Run::closing() {
 // lock is advisory and best effort; where the folder cannot be locked the
 // run goes on without it.
 void Run::lockFolder() {
-  std::int64_t fd = platform_.os.open(".", OpenAccess::ReadOnly, false);
+  std::int64_t fd = platform_.os.open(".", OpenAccess::ReadOnly, false, Links::FollowAny);
   if (fd < 0) return;
   folderLock_ = static_cast<int>(fd);
   for (;;) {

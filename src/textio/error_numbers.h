@@ -3,6 +3,8 @@
 // renumber them.
 #pragma once
 
+#include <array>
+
 namespace qvsum::error {
 
 inline constexpr int kBadArgument = 5;         // position off the screen, pause out of range, empty name to delete
@@ -28,5 +30,14 @@ inline constexpr int kAccessDenied = 75;
 inline constexpr int kPathNotFound = 76;
 inline constexpr int kMemoryDamaged = 241;
 inline constexpr int kDeviceTimeout = 244;     // a communication port
+
+// Every number above, for the test that each has its meaning
+// (textio/error_meanings.h).
+inline constexpr std::array kAllErrorNumbers = {
+    kBadArgument, kOutOfMemory, kLineTooLong, kPrinterOutOfPaper, kBadFileNumber, kFileNotOpen,
+    kFileNotFound, kBadFileMode, kFileAlreadyOpen, kGeneralFailure, kDiskFull, kInputPastEnd,
+    kBadFileName, kTooManyFiles, kDeviceUnavailable, kWriteProtected, kDriveNotReady, kMediaError,
+    kNotSameDevice, kAccessDenied, kPathNotFound, kMemoryDamaged, kDeviceTimeout,
+};
 
 }  // namespace qvsum::error

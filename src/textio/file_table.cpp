@@ -11,17 +11,17 @@
 namespace qvsum {
 
 TextFile& FileTable::open(int number, std::string_view name, OpenMode mode, Location location,
-                          LineEnds ends) {
+                          LineEnds ends, Links links) {
   if (name.empty() || name.find_first_of("*?") != std::string_view::npos) {
-    fatalError(error::kBadFileName, location);
+    fatalError(error::kBadFileName, location, name);
   }
-  if (isOpen(number)) fatalError(error::kFileAlreadyOpen, location);
+  if (isOpen(number)) fatalError(error::kFileAlreadyOpen, location, name);
   try {
     files_.reserve(files_.size() + 1);
   } catch (const std::bad_alloc&) {
-    fatalError(error::kOutOfMemory, location);
+    fatalError(error::kOutOfMemory, location, name);
   }
-  files_.push_back(TextFile::open(os_, number, name, mode, options_, location, ends));
+  files_.push_back(TextFile::open(os_, number, name, mode, options_, location, ends, links));
   return *files_.back();
 }
 
@@ -60,7 +60,7 @@ void FileTable::closeAllQuietly() noexcept {
 void removeFile(Os& os, std::string_view name, Location location) {
   if (name.empty()) fatalError(error::kBadArgument, location);
   std::string path = resolveFileName(os, name);
-  if (int failure = os.unlink(path); failure != 0) endRunFor(failure, location);
+  if (int failure = os.unlink(path); failure != 0) endRunFor(failure, location, name);
 }
 
 }  // namespace qvsum

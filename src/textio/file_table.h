@@ -18,9 +18,9 @@ class FileTable {
 
   // An empty name or one with "*" or "?": error 64; a number in use: 55.
   // Gives the file, for callers that use it line after line. `ends` says
-  // how a file read ends its lines.
+  // how a file read ends its lines, `links` whose links may lead to it.
   TextFile& open(int number, std::string_view name, OpenMode mode, Location location,
-                 LineEnds ends = LineEnds::CarriageReturn);
+                 LineEnds ends = LineEnds::CarriageReturn, Links links = Links::OwnOnly);
   // The file under `number`; error 52 when none is open there.
   TextFile& file(int number, Location location);
 

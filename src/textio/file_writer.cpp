@@ -57,7 +57,7 @@ std::int64_t FileWriter::drain(const char* bytes, std::size_t size) {
 
 void FileWriter::drainOrFail(const char* bytes, std::size_t size, Location location) {
   std::int64_t result = drain(bytes, size);
-  if (result < 0) endRunFor(result, location);
+  if (result < 0) endRunFor(result, location, fileName_);
 }
 
 }  // namespace qvsum

@@ -21,7 +21,12 @@ class FileWriter {
   // Allocates the buffer, so it may throw std::bad_alloc. Until a
   // descriptor is attached the writer keeps nothing (an output device).
   FileWriter(Os& os, std::size_t bufferSize);
-  void attach(int fd) { fd_ = fd; }
+  // `fileName` is what its failures name; it must last while the file is
+  // written.
+  void attach(int fd, std::string_view fileName) {
+    fd_ = fd;
+    fileName_ = fileName;
+  }
 
   void write(std::string_view text, Location location) {
     if (text.size() <= capacity_ - used_ && fd_ >= 0 && !failed_) {  // the usual case: it fits
@@ -55,6 +60,7 @@ class FileWriter {
 
   Os& os_;
   int fd_ = -1;
+  std::string_view fileName_;
   std::size_t capacity_;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;

@@ -75,7 +75,7 @@ std::uint64_t LineCursor::skipCopiesOf(std::string_view line) {
 }
 
 bool LineSource::fill(LineBatch& batch, Location atLineStart, Location inLine) {
-  if (longLineNext_) fatalError(error::kLineTooLong, inLine);
+  if (longLineNext_) fatalError(error::kLineTooLong, inLine, fileName_);
   batch.startOver(false);
   std::memcpy(batch.buffer_.get(), carry_, carried_);
   std::size_t size = carried_;
@@ -87,7 +87,7 @@ bool LineSource::fill(LineBatch& batch, Location atLineStart, Location inLine) {
   readAhead_ = false;
   for (;; before = size, mayRead = true) {
     if (mayRead && !finished_) {
-      if (failedAfter_ < 0) endRunFor(failedAfter_, size == 0 ? atLineStart : inLine);
+      if (failedAfter_ < 0) endRunFor(failedAfter_, size == 0 ? atLineStart : inLine, fileName_);
       // A stream's next bytes may be long in coming: an empty batch goes
       // out first, so that the batches before it are taken before the wait.
       if (!atOffsets_ && !emptyHandedOut_ && !os_.readyToRead(fd_, 0)) {
@@ -128,7 +128,7 @@ bool LineSource::fill(LineBatch& batch, Location atLineStart, Location inLine) {
       emptyHandedOut_ = false;
       return true;
     }
-    if (size > kLongestUnfinished) fatalError(error::kLineTooLong, inLine);
+    if (size > kLongestUnfinished) fatalError(error::kLineTooLong, inLine, fileName_);
   }
 }
 
@@ -139,7 +139,7 @@ void LineSource::readAhead(std::size_t size, Location location) {
 
 std::size_t LineSource::readInto(char* to, std::size_t room, Location location) {
   std::int64_t count = os_.read(fd_, to, room);
-  if (count < 0) endRunFor(count, location);
+  if (count < 0) endRunFor(count, location, fileName_);
   return took(to, static_cast<std::size_t>(count));
 }
 
@@ -252,8 +252,8 @@ void LineSource::read(LineBatch& batch) const noexcept {
 }
 
 bool LineSource::settle(const LineBatch& batch, Location atLineStart, Location inLine) const {
-  if (batch.failure_ < 0) endRunFor(batch.failure_, batch.failedInLine_ ? inLine : atLineStart);
-  if (batch.longLineNext_) fatalError(error::kLineTooLong, inLine);
+  if (batch.failure_ < 0) endRunFor(batch.failure_, batch.failedInLine_ ? inLine : atLineStart, fileName_);
+  if (batch.longLineNext_) fatalError(error::kLineTooLong, inLine, fileName_);
   return !batch.endsFile_;
 }
 

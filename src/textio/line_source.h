@@ -234,9 +234,12 @@ class LineSource {
  public:
   LineSource(Os& os, LineEnds ends) : os_(os), ends_(ends) {}
   // `atOffsets`: the file can be read at any offset (a regular file).
-  void attach(int fd, bool atOffsets) {
+  // `fileName` is what its failures name; it must last while the file is
+  // read.
+  void attach(int fd, bool atOffsets, std::string_view fileName = {}) {
     fd_ = fd;
     atOffsets_ = atOffsets;
+    fileName_ = fileName;
   }
 
   // Fills `batch` with the next whole lines: at least one read, unless the
@@ -302,6 +305,7 @@ class LineSource {
 
   Os& os_;
   int fd_ = -1;
+  std::string_view fileName_;
   bool atOffsets_ = false;
   bool claiming_ = false;       // batches are claimed at offsets from here on
   std::uint64_t position_ = 0;  // of the next read, or the next claim

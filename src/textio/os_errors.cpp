@@ -11,9 +11,9 @@ long long unlessInterrupted(long long result) {
   return result;
 }
 
-void endRunFor(long long failure, Location location) {
+void endRunFor(long long failure, Location location, std::string_view fileName) {
   unlessInterrupted(failure);
-  fatalError(errorNumberForFailure(failure), location);
+  fatalError(errorNumberForFailure(failure), location, fileName);
 }
 
 }  // namespace qvsum

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "textio/locations.h"
 
@@ -12,9 +13,10 @@ namespace qvsum {
 // request does.
 long long unlessInterrupted(long long result);
 
-// Ends the run for a failed Os call: as an end request does when the call
-// was interrupted for one, else through fatalError with the call's number.
-// The one place where a refusal of the system becomes the end of a run.
-[[noreturn]] void endRunFor(long long failure, Location location);
+// Ends the run for a failed Os call on the file named `fileName`: as an end
+// request does when the call was interrupted for one, else through
+// fatalError with the call's number. The one place where a refusal of the
+// system becomes the end of a run.
+[[noreturn]] void endRunFor(long long failure, Location location, std::string_view fileName);
 
 }  // namespace qvsum

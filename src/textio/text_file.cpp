@@ -37,11 +37,11 @@ bool namesStandardInput(Os& os, std::string_view name) {
 
 std::unique_ptr<TextFile> TextFile::open(Os& os, int number, std::string_view name, OpenMode mode,
                                          const TextFileOptions& options, Location location,
-                                         LineEnds ends) {
+                                         LineEnds ends, Links links) {
   ReservedDevice device = reservedDevice(name);
   std::unique_ptr<TextFile> file;
   try {
-    file.reset(new TextFile(os, number, mode, device));
+    file.reset(new TextFile(os, number, name, mode, device));
     if (mode == OpenMode::Read && device == ReservedDevice::None) {
       file->source_.emplace(os, ends);
       file->batch_.emplace(options.readSize);
@@ -50,26 +50,26 @@ std::unique_ptr<TextFile> TextFile::open(Os& os, int number, std::string_view na
       file->writer_.emplace(os, options.writeBuffer);
     }
   } catch (const std::bad_alloc&) {
-    fatalError(error::kOutOfMemory, location);
+    fatalError(error::kOutOfMemory, location, name);
   }
 
   // No device can be appended to or measured, whether it is there or not.
   bool fileOnlyMode = mode == OpenMode::Append || mode == OpenMode::Measure;
-  if (device != ReservedDevice::None && fileOnlyMode) fatalError(error::kBadFileMode, location);
+  if (device != ReservedDevice::None && fileOnlyMode) fatalError(error::kBadFileMode, location, name);
   switch (device) {
-    case ReservedDevice::None: file->openOnDisk(name, options, location); break;
-    case ReservedDevice::CommunicationPort: fatalError(error::kDeviceTimeout, location);
+    case ReservedDevice::None: file->openOnDisk(name, options, location, links); break;
+    case ReservedDevice::CommunicationPort: fatalError(error::kDeviceTimeout, location, name);
     case ReservedDevice::Keyboard:  // opens; it cannot give a line
-      if (mode != OpenMode::Read) fatalError(error::kBadFileMode, location);
+      if (mode != OpenMode::Read) fatalError(error::kBadFileMode, location, name);
       break;
     case ReservedDevice::Output:  // can only be written, and keeps nothing
-      if (mode != OpenMode::Write) fatalError(error::kBadFileMode, location);
+      if (mode != OpenMode::Write) fatalError(error::kBadFileMode, location, name);
       break;
   }
   return file;
 }
 
-void TextFile::openOnDisk(std::string_view name, const TextFileOptions& options, Location location) {
+void TextFile::openOnDisk(std::string_view name, const TextFileOptions& options, Location location, Links links) {
   std::string path = resolveFileName(os_, name);
   std::int64_t result = 0;
   bool standardInput = mode_ == OpenMode::Read && namesStandardInput(os_, name);
@@ -77,8 +77,8 @@ void TextFile::openOnDisk(std::string_view name, const TextFileOptions& options,
     result = os_.openStandardInput();
   } else {
     for (OpenAccess access : accessesFor(mode_)) {
-      result = os_.open(path, access, false);
-      if (result < 0 && isMissingFile(result) && mode_ != OpenMode::Read) result = os_.open(path, access, true);
+      result = os_.open(path, access, false, links);
+      if (result < 0 && isMissingFile(result) && mode_ != OpenMode::Read) result = os_.open(path, access, true, links);
       // Only a Measure asks with less access, and not once an end request came.
       if (result >= 0 || isInterruption(result) || mode_ != OpenMode::Measure) break;
     }
@@ -90,14 +90,15 @@ void TextFile::openOnDisk(std::string_view name, const TextFileOptions& options,
   if (int failure = os_.fileStatus(fd_, status); failure != 0) failOpen(failure, location);
   if (status.isDirectory) {  // POSIX opens a folder as it opens a file
     closeQuietly();
-    fatalError(error::kAccessDenied, location);
+    fatalError(error::kAccessDenied, location, name_);
   }
+  opened_ = status;
 
   switch (mode_) {
     case OpenMode::Read:
       // The standard input may have been read from already: it is read on
       // from where it stands.
-      source_->attach(fd_, status.isRegularFile && !standardInput);
+      source_->attach(fd_, status.isRegularFile && !standardInput, name_);
       source_->readAhead(options.readSize, location);
       break;
     // A device or pipe (/dev/null, /dev/full, a FIFO) has no length to cut
@@ -108,11 +109,11 @@ void TextFile::openOnDisk(std::string_view name, const TextFileOptions& options,
       if (status.isRegularFile && status.size > 0) {
         if (int failure = os_.truncate(fd_, 0); failure != 0) failOpen(failure, location);
       }
-      writer_->attach(fd_);
+      writer_->attach(fd_, name_);
       break;
     case OpenMode::Append:
       if (status.isRegularFile) positionForAppend(status.size, location);
-      writer_->attach(fd_);
+      writer_->attach(fd_, name_);
       break;
     case OpenMode::Measure: break;
   }
@@ -123,11 +124,11 @@ void TextFile::positionForAppend(std::uint64_t length, Location location) {
   char window[kAppendWindow];
   std::size_t filled = 0;
   if (length > 0) {
-    if (std::int64_t moved = os_.seek(fd_, windowStart); moved < 0) endRunFor(moved, location);
+    if (std::int64_t moved = os_.seek(fd_, windowStart); moved < 0) endRunFor(moved, location, name_);
     std::size_t wanted = static_cast<std::size_t>(length - windowStart);
     while (filled < wanted) {
       std::int64_t count = os_.read(fd_, window + filled, wanted - filled);
-      if (count < 0) endRunFor(count, location);
+      if (count < 0) endRunFor(count, location, name_);
       if (count == 0) break;
       filled += static_cast<std::size_t>(count);
     }
@@ -138,17 +139,17 @@ void TextFile::positionForAppend(std::uint64_t length, Location location) {
   std::uint64_t start =
       stop != nullptr ? windowStart + static_cast<std::uint64_t>(static_cast<const char*>(stop) - window)
                       : windowStart + filled;
-  if (std::int64_t moved = os_.seek(fd_, start); moved < 0) endRunFor(moved, location);
+  if (std::int64_t moved = os_.seek(fd_, start); moved < 0) endRunFor(moved, location, name_);
 }
 
 void TextFile::failOpen(std::int64_t failure, Location location) {
   closeQuietly();
-  endRunFor(failure, location);
+  endRunFor(failure, location, name_);
 }
 
 TextFile::~TextFile() { closeQuietly(); }
 
-void TextFile::failMode(Location location) { fatalError(error::kBadFileMode, location); }
+void TextFile::failMode(Location location) const { fatalError(error::kBadFileMode, location, name_); }
 
 bool TextFile::atEndOfBatch(Location location) {
   if (!reading_) failMode(location);
@@ -162,8 +163,8 @@ bool TextFile::atEndOfBatch(Location location) {
 }
 
 std::string_view TextFile::readLineFromNextBatch(Location location) {
-  if (atEnd(location)) fatalError(error::kInputPastEnd, location);
-  if (!hasNext_) fatalError(error::kLineTooLong, location);
+  if (atEnd(location)) fatalError(error::kInputPastEnd, location, name_);
+  if (!hasNext_) fatalError(error::kLineTooLong, location, name_);
   hasNext_ = false;
   return next_;
 }
@@ -172,7 +173,7 @@ std::uint64_t TextFile::length(Location location) {
   if (fd_ < 0) return 0;
   if (writer_) writer_->flush(location);  // the system's size must include it
   FileStatus status;
-  if (int failure = os_.fileStatus(fd_, status); failure != 0) endRunFor(failure, location);
+  if (int failure = os_.fileStatus(fd_, status); failure != 0) endRunFor(failure, location, name_);
   return status.size;
 }
 
@@ -183,7 +184,7 @@ void TextFile::close(Location location) {
   if (fd_ < 0) return;
   int fd = fd_;
   fd_ = -1;
-  if (int failure = os_.close(fd); failure != 0) endRunFor(failure, location);
+  if (int failure = os_.close(fd); failure != 0) endRunFor(failure, location, name_);
 }
 
 std::int64_t TextFile::closeQuietly() noexcept {

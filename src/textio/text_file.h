@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/os.h"
@@ -35,16 +36,19 @@ class TextFile {
   // The rest of opening (the file table checks the name and number):
   // memory, reserved devices, the standard input, the system's open with its
   // fallbacks, and the start position of the mode. `ends` says how a file
-  // read ends its lines.
+  // read ends its lines, `links` whose links may lead to it: only the user's
+  // own, but for a name the user gave.
   static std::unique_ptr<TextFile> open(Os& os, int number, std::string_view name, OpenMode mode,
                                         const TextFileOptions& options, Location location,
-                                        LineEnds ends = LineEnds::CarriageReturn);
+                                        LineEnds ends = LineEnds::CarriageReturn, Links links = Links::OwnOnly);
   ~TextFile();  // closes quietly if still open
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
   int number() const { return number_; }
   OpenMode mode() const { return mode_; }
+  // The file opened, as it was at its opening; none for a reserved device.
+  const std::optional<FileStatus>& opened() const { return opened_; }
 
   // At the end: error 62. A line longer than kMaxLineLength: error 15.
   std::string_view readLine(Location location) {
@@ -82,26 +86,31 @@ class TextFile {
   std::int64_t closeQuietly() noexcept;
 
  private:
-  TextFile(Os& os, int number, OpenMode mode, ReservedDevice device)
+  TextFile(Os& os, int number, std::string_view name, OpenMode mode, ReservedDevice device)
       : os_(os),
         number_(number),
+        name_(name),
         mode_(mode),
         reading_(mode == OpenMode::Read && device == ReservedDevice::None),
         writing_(mode == OpenMode::Write || mode == OpenMode::Append) {}
-  void openOnDisk(std::string_view name, const TextFileOptions& options, Location location);
+  void openOnDisk(std::string_view name, const TextFileOptions& options, Location location, Links links);
   void positionForAppend(std::uint64_t length, Location location);
   bool atEndOfBatch(Location location);
   std::string_view readLineFromNextBatch(Location location);
   [[noreturn]] void failOpen(std::int64_t failure, Location location);
   // The operation does not fit the mode: error 54.
-  [[noreturn]] static void failMode(Location location);
+  [[noreturn]] void failMode(Location location) const;
 
   Os& os_;
   int number_;
+  // As the run named it: what its failures report. The reading and the
+  // writing parts hold views of it.
+  std::string name_;
   OpenMode mode_;
   bool reading_;
   bool writing_;
   int fd_ = -1;
+  std::optional<FileStatus> opened_;
   std::optional<LineSource> source_;
   // Line by line: the batch being read, and the line readLine gives next.
   std::optional<LineBatch> batch_;

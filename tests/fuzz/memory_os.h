@@ -35,7 +35,7 @@ class MemoryOs final : public Os {
   std::size_t delivered() const { return position_; }
   bool readFailed() const { return failed_; }
 
-  std::int64_t open(const std::string& path, OpenAccess access, bool) override {
+  std::int64_t open(const std::string& path, OpenAccess access, bool, Links) override {
     if (path != kName) return -ENOENT;
     return access == OpenAccess::ReadOnly ? kFd : -EACCES;
   }

@@ -74,6 +74,12 @@ OomTrial runArmed(TextFileOptions options, std::uint64_t failAt, bool persistent
         trial.problems += "ended " + std::to_string(static_cast<int>(trial.outcome->end)) + " with error " +
                           std::to_string(trial.outcome->errorNumber) + "; ";
       }
+      // The line on the standard error too is made without memory.
+      const std::string& line = test.startFacts.standardError;
+      if (!refused && (!line.starts_with("qvsum: Error 7 at pgm-ctr: ") || !line.ends_with(": out of memory\n") ||
+                       line.find('\n') != line.size() - 1)) {
+        trial.problems += "standard error \"" + line + "\"; ";
+      }
       if (run.console() != nullptr) {
         trial.problems += testing::fatalScreenProblem(*run.console(), *cleanScreen, 7);
       } else if (test.terminal.acquireCount != 0) {

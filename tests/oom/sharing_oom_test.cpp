@@ -97,7 +97,7 @@ TEST_F(SharingOutOfMemoryTest, ListLoadedInPiecesEndsWithError7) {
   testing::writeFile("qv.log", list);
   sweep([](FileTable& files) {
     PosixParallelMap map(4);
-    AreaList areas(files, map);
+    AreaList areas(files, map, NameKey::fromSeed(1));
     areas.load(ListKind::Toss, 20'000);
   });
 }

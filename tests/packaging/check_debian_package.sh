@@ -3,7 +3,11 @@
 # the program, its gzipped manual page, the copyright file and the changelog
 # under /usr, says what it is and what it needs, and whose program runs once
 # unpacked. The copyright file is Debian's machine-readable form of LICENSE;
-# the changelog's latest entry is the package's version.
+# the changelog's latest entry is the package's version. Each library it
+# depends on is named with the least version the program needs (libc6 at
+# least the newest GLIBC_ symbol version the program asks for), and where
+# dpkg-shlibdeps or file is missing (hidden in a mount namespace, where the
+# system lets one be made) cpack refuses the .deb and names what it lacks.
 #   usage: check_debian_package.sh build-folder source-folder
 # Exits 77 (skipped) where dpkg-deb is not installed.
 set -eu
@@ -22,8 +26,41 @@ status=0
 for field in Package Version Architecture Maintainer Description Depends; do
   [ -n "$(dpkg-deb -f "$package" "$field")" ] || { echo "the package has no $field"; status=1; }
 done
-dpkg-deb -f "$package" Depends | grep -q 'libc6' ||
-  { echo "the package does not depend on the C library"; status=1; }
+depends=$(dpkg-deb -f "$package" Depends)
+for library in libc6 libstdc++6; do
+  case ", $depends" in
+    *", $library (>= "[0-9]*) ;;
+    *) echo "the package does not depend on a version of $library: $depends"; status=1 ;;
+  esac
+done
+# A sanitized build's also needs the sanitizer's runtime, whose package
+# gives no version.
+unversioned=$(printf '%s\n' "$depends" | tr ',' '\n' | grep -v -e '(>= ' -e '^ *lib[a-z]*san[0-9]*$' || true)
+[ -z "$unversioned" ] || { echo "Depends names libraries without a version: $unversioned"; status=1; }
+if command -v readelf >/dev/null 2>&1; then
+  needed=$(readelf -V "$build/qvsum" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -V | tail -n 1)
+  given=$(printf '%s\n' "$depends" | sed -n 's/.*libc6 (>= \([^)]*\)).*/\1/p')
+  dpkg --compare-versions "$given" ge "$needed" ||
+    { echo "the package asks for libc6 $given, the program for glibc $needed"; status=1; }
+fi
+
+# Without either tool: no .deb, and the reason said.
+if unshare -m true 2>/dev/null; then
+  for tool in dpkg-shlibdeps file; do
+    path=$(command -v "$tool")
+    code=0
+    unshare -m sh -c 'mount --bind /dev/null "$1" && exec cpack --config "$2" -G DEB -B "$3"' sh \
+      "$path" "$build/CPackConfig.cmake" "$scratch/without-$tool" >"$scratch/without.log" 2>&1 || code=$?
+    if [ "$code" -eq 0 ] || ls "$scratch/without-$tool"/*.deb >/dev/null 2>&1 ||
+       ! grep -q "No .deb: $tool not found (Debian: apt-get install dpkg-dev file)" "$scratch/without.log"; then
+      echo "without $tool, cpack -G DEB (exit $code) did not refuse the .deb saying why:"
+      cat "$scratch/without.log"
+      status=1
+    fi
+  done
+else
+  echo "no mount namespace here: cpack without dpkg-shlibdeps or file not tried"
+fi
 
 dpkg-deb -x "$package" "$scratch/root"
 outside=$(cd "$scratch/root" && find . ! -type d ! -path './usr/*')

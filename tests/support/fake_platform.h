@@ -86,16 +86,18 @@ class FakeStartFacts final : public StartFacts {
  public:
   bool osSupported = true;
   bool memoryAvailable = true;
-  bool standardOutputWritable = true;
+  std::int64_t standardOutputFailure = 0;  // what a write to it fails with
   bool errorOnTerminal = false;
+  std::uint64_t seed = 1;
   std::string standardOutput;
   std::string standardError;
 
   bool operatingSystemSupported() override { return osSupported; }
   bool startMemoryAvailable() override { return memoryAvailable; }
-  bool writeStandardOutput(std::string_view text) override {
-    if (standardOutputWritable) standardOutput.append(text);
-    return standardOutputWritable;
+  std::uint64_t randomSeed() override { return seed; }
+  std::int64_t writeStandardOutput(std::string_view text) override {
+    if (standardOutputFailure == 0) standardOutput.append(text);
+    return standardOutputFailure;
   }
   void writeStandardError(std::string_view text) override { standardError.append(text); }
   bool standardErrorIsTerminal() override { return errorOnTerminal; }

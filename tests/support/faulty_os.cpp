@@ -73,9 +73,9 @@ std::string FaultyOs::pathOf(int fd) const {
   return found == paths_.end() ? std::string() : found->second;
 }
 
-std::int64_t FaultyOs::open(const std::string& path, OpenAccess access, bool create) {
+std::int64_t FaultyOs::open(const std::string& path, OpenAccess access, bool create, Links links) {
   if (int failure = decide(OsCall::Open, path, access != OpenAccess::ReadOnly)) return -failure;
-  std::int64_t fd = real_.open(path, access, create);
+  std::int64_t fd = real_.open(path, access, create, links);
   if (fd >= 0) remember(static_cast<int>(fd), path);
   return fd;
 }

@@ -48,7 +48,7 @@ class FaultyOs final : public Os {
   const std::vector<OsCall>& history() const { return history_; }
   std::uint64_t failures() const { return failures_; }
 
-  std::int64_t open(const std::string& path, OpenAccess access, bool create) override;
+  std::int64_t open(const std::string& path, OpenAccess access, bool create, Links links) override;
   std::int64_t openStandardInput() override;
   std::int64_t read(int fd, void* buffer, std::size_t size) override;
   std::int64_t readAt(int fd, std::uint64_t offset, void* buffer, std::size_t size) override;

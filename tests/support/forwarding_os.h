@@ -13,8 +13,8 @@ class ForwardingOs : public Os {
  public:
   explicit ForwardingOs(Os& next) : next_(next) {}
 
-  std::int64_t open(const std::string& path, OpenAccess access, bool create) override {
-    return next_.open(path, access, create);
+  std::int64_t open(const std::string& path, OpenAccess access, bool create, Links links) override {
+    return next_.open(path, access, create, links);
   }
   std::int64_t openStandardInput() override { return next_.openStandardInput(); }
   std::int64_t read(int fd, void* buffer, std::size_t size) override { return next_.read(fd, buffer, size); }

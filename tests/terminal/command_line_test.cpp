@@ -29,7 +29,7 @@ TEST_F(CommandLineTerminalTest, FailureReportAlsoReachesARedirectedStandardError
   std::string shown = terminal.row(6);
   ASSERT_TRUE(shown.starts_with("Error 53 at pgm-ctr: ")) << terminal.dump();
   std::string report = shown.substr(0, shown.find('$'));
-  EXPECT_EQ(readFile(folder_.file("err.txt")), report + "\n");
+  EXPECT_EQ(readFile(folder_.file("err.txt")), "qvsum: " + report + ": MISSING.LOG: file not found\n");
 }
 
 }  // namespace

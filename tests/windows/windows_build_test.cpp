@@ -2,7 +2,8 @@
 // logs give the same files, the reports byte for byte but for the headers'
 // dates and times, and the same failures the same exit status and report
 // line. Then what only Windows does: its own rules for names, a file that
-// another program holds open without sharing, Ctrl+C. Runs when
+// another program holds open without sharing, Ctrl+C, exact command lines
+// as cmd.exe hands them over, the console given back. Runs when
 // QVSUM_WINDOWS_BUILD names the folder of a Windows build and wine is
 // installed.
 #include <signal.h>
@@ -25,6 +26,7 @@
 #include "support/folder_files.h"
 #include "support/generated_log.h"
 #include "support/temp_dir.h"
+#include "support/tmux_session.h"
 
 namespace qvsum {
 namespace {
@@ -72,6 +74,28 @@ class WindowsBuildTest : public ::testing::Test {
     // Wine says nothing of its own and installs nothing it would ask for.
     setenv("WINEDEBUG", "-all", 1);
     setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+    // Wine reads the Linux names of files as UTF-8 only in a UTF-8 locale.
+    setenv("LC_ALL", "C.UTF-8", 1);
+  }
+
+  // The command that starts qvsum.exe with exactly `commandLine` (qvsum_start.exe,
+  // see tests/windows/start_exact.cpp), `more` lines of its request after it;
+  // the answer goes to answerFile(). Each call has files of its own, so
+  // that runs may go on side by side.
+  std::vector<std::string> exactly(const std::string& commandLine, const std::string& more = "") {
+    if (!fileExists(buildFolder + "/qvsum_start.exe")) return {};
+    std::string request = requests.file("request-" + std::to_string(++exactRuns));
+    writeFile(request, commandLine + "\n" + more);
+    return {wineProgram, buildFolder + "/qvsum_start.exe", request, answerFile()};
+  }
+  // The answer of the run exactly() made last.
+  std::string answerFile() const { return requests.file("answer-" + std::to_string(exactRuns)); }
+  // None without the helper.
+  std::unique_ptr<StartedBinary> startExactly(const std::string& folder, const std::string& commandLine) {
+    std::vector<std::string> command = exactly(commandLine);
+    if (command.empty()) return nullptr;
+    return std::make_unique<StartedBinary>(folder, std::vector<std::string>{command[2], command[3]}, std::nullopt,
+                                           std::vector<std::string>{command[0], command[1]});
   }
 
   std::vector<std::string> windows(const std::string& program = "qvsum.exe") const {
@@ -86,7 +110,14 @@ class WindowsBuildTest : public ::testing::Test {
 
   std::string buildFolder;
   std::string wineProgram;
+  TempDir requests;  // the exact command line and how the console was left, out of the folders under test
+  int exactRuns = 0;
 };
+
+// The folder as Windows programs under Wine name it.
+std::string windowsPath(const std::string& linuxPath) {
+  return "Z:" + std::regex_replace(linuxPath, std::regex("/"), "\\");
+}
 
 // One folder for each build, each given the same files.
 struct FolderPair {
@@ -238,6 +269,125 @@ TEST_F(WindowsBuildTest, CtrlCEndsTheRunWithTheControlCStatus) {
   ASSERT_TRUE(result.has_value()) << "the run went on";
   EXPECT_EQ(result->exitStatus, kControlCExitStatus);
   EXPECT_FALSE(fileExists(folder.file("qvsum.rpt")));
+}
+
+// A name in quotes is that name, as cmd's completion, "Copy as path" and a
+// file dropped on the window give it; the same log read by the Linux build
+// makes the report to compare with.
+TEST_F(WindowsBuildTest, ANameInQuotesIsThatName) {
+  std::string log = readFile(std::string(testing::sourceDir()) + "/examples/quorvex.log");
+  TempDir reference;
+  writeFile(reference.file("tosser.log"), log);
+  auto referenceRun = startLinux(reference, {"tosser.log"});
+
+  std::vector<std::string> commandLines = {"qvsum \"my log.txt\"", "qvsum \"tosser.log\"",
+                                           "\"qvsum.exe\"   \"tosser.log\"  "};
+  std::vector<TempDir> folders(commandLines.size() + 1);
+  commandLines.push_back("qvsum \"" + windowsPath(folders.back().path()) + "\\qv blank\\tosser.log\"");
+  std::vector<std::unique_ptr<StartedBinary>> runs;
+  for (std::size_t i = 0; i < commandLines.size(); ++i) {
+    ASSERT_TRUE(testing::makeFolder(folders[i].file("qv blank")));
+    for (const char* name : {"qv blank/tosser.log", "my log.txt", "tosser.log"}) writeFile(folders[i].file(name), log);
+    runs.push_back(startExactly(folders[i].path(), commandLines[i]));
+    if (runs.back() == nullptr) GTEST_SKIP() << "no qvsum_start.exe";
+  }
+  ASSERT_EQ(referenceRun->wait().exitStatus, 0);
+  std::string expected = withoutTimes(folderFiles(reference.path())).at("qvsum.rpt");
+  for (std::size_t i = 0; i < commandLines.size(); ++i) {
+    SCOPED_TRACE(commandLines[i]);
+    BinaryResult result = runs[i]->wait();
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    EXPECT_EQ(withoutTimes(folderFiles(folders[i].path()))["qvsum.rpt"], expected);
+  }
+}
+
+// Letters that code page 437 lacks, beside the files the system's best fit
+// would make of them: the run reads the file named, or none.
+TEST_F(WindowsBuildTest, ANameOutsideCodePage437ReadsItsOwnFileOrNone) {
+  TempDir reference;
+  std::string log = readFile(std::string(testing::sourceDir()) + "/examples/quorvex.log");
+  writeFile(reference.file("tosser.log"), log);
+  auto referenceRun = startLinux(reference, {"tosser.log"});
+  const std::string lookAlike = "Processing Message in LOOK-ALIKE\r\n";
+  struct Case {
+    std::string commandLine;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"qvsum \u00D8x.log", 0},
+      {"qvsum \u017Elu\u0165.log", 53},
+      {"qvsum \uFF0E\uFF0E\uFF0Ftosser.log", 53},
+  };
+  // Each run in a folder of its own, its parent holding a look-alike too.
+  std::vector<TempDir> parents(cases.size());
+  std::vector<std::unique_ptr<StartedBinary>> runs;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    std::string folder = parents[i].file("run");
+    ASSERT_TRUE(testing::makeFolder(folder));
+    writeFile(folder + "/\u00D8x.log", log);
+    writeFile(folder + "/OX.LOG", lookAlike);
+    writeFile(folder + "/zlut.log", lookAlike);
+    writeFile(parents[i].file("tosser.log"), lookAlike);
+    runs.push_back(startExactly(folder, cases[i].commandLine));
+    if (runs.back() == nullptr) GTEST_SKIP() << "no qvsum_start.exe";
+  }
+  ASSERT_EQ(referenceRun->wait().exitStatus, 0);
+  std::string expected = withoutTimes(folderFiles(reference.path())).at("qvsum.rpt");
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].commandLine);
+    BinaryResult result = runs[i]->wait();
+    EXPECT_EQ(result.exitStatus, cases[i].status) << result.standardError;
+    std::string folder = parents[i].file("run");
+    std::string report = fileExists(folder + "/qvsum.rpt") ? readFile(folder + "/qvsum.rpt") : "";
+    EXPECT_EQ(report.find("LOOK-ALIKE"), std::string::npos) << report;
+    if (cases[i].status == 0) {
+      EXPECT_EQ(withoutTimes(folderFiles(folder)).at("qvsum.rpt"), expected);
+    }
+  }
+}
+
+// "/?" is --help there, unless a file of that name exists (none can).
+TEST_F(WindowsBuildTest, SlashQuestionMarkShowsTheUsage) {
+  TempDir folder;
+  auto run = startExactly(folder.path(), "qvsum /?");
+  if (run == nullptr) GTEST_SKIP() << "no qvsum_start.exe";
+  BinaryResult result = run->wait();
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_TRUE(result.standardOutput.starts_with("Usage: qvsum")) << result.standardOutput;
+  EXPECT_EQ(result.standardOutput.find("man qvsum"), std::string::npos);
+  EXPECT_TRUE(folderFiles(folder.path()).empty());
+}
+
+// In a console (Wine makes one of a terminal): white on blue and a large
+// cursor before the run, the same after it, however it ended. qvsum_start.exe
+// sets them, starts the run and reads them back.
+TEST_F(WindowsBuildTest, TheConsolesColoursAndCursorAreGivenBackAtEveryEnd) {
+  if (!testing::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  if (!fileExists(buildFolder + "/qvsum_start.exe")) GTEST_SKIP() << "no qvsum_start.exe";
+  std::string log = readFile(std::string(testing::sourceDir()) + "/examples/quorvex.log");
+  struct Case {
+    const char* end;
+    const char* commandLine;
+    const char* more;
+    const char* exit;
+  };
+  const std::vector<Case> cases = {
+      {"normal end", "qvsum quorvex.log", "", "exit 0"},
+      {"fatal error", "qvsum nosuch.log", "", "exit 35"},  // the exit status in hexadecimal
+      {"Ctrl+C", "qvsum quorvex.log", "interrupt-after qv.log\n", "exit C000013A"},
+      {"crash", "qvsum quorvex.log", "crash-after qv.log\n", "exit C0000005"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.end);
+    TempDir folder;
+    writeFile(folder.file("quorvex.log"), log);
+    std::vector<std::string> command = exactly(c.commandLine, std::string("colours 1F\ncursor 50\n") + c.more);
+    testing::TmuxSession terminal(80, 25, folder.path());
+    terminal.startCommand(command[0] + " " + command[1] + " " + command[2] + " " + command[3]);
+    ASSERT_NE(terminal.waitForStatus(std::chrono::seconds(120)), -1) << terminal.dump();
+    ASSERT_TRUE(fileExists(answerFile())) << terminal.dump();
+    EXPECT_EQ(readFile(answerFile()), std::string(c.exit) + " colours 1F cursor 50 1\n");
+  }
 }
 
 }  // namespace
