@@ -314,6 +314,36 @@ TEST_P(ParallelMapTest, NobodySpinsWhileWaiting) {
   EXPECT_LT(processCpuSeconds() - cpuBefore, 0.15);
 }
 
+// A produce that may wait long (a pipe's next data) says so: every item in
+// flight is worked on and taken before it, and only before it. Each
+// produce notes how many items had been taken when it came.
+TEST_P(ParallelMapTest, EveryItemInFlightIsTakenBeforeAProduceThatMayWait) {
+  std::unique_ptr<ParallelMap> map = makeMap(GetParam());
+  constexpr std::size_t kItems = 12;
+  auto mayWaitAt = [](std::size_t item) { return item % 3 == 2; };
+  std::size_t produced = 0;
+  std::size_t taken = 0;
+  std::vector<std::size_t> takenAtProduce;
+  map->run(
+      4,
+      [&](std::size_t) {
+        takenAtProduce.push_back(taken);
+        return produced++ < kItems;
+      },
+      [](std::size_t) noexcept {},
+      [&](std::size_t) {
+        ++taken;
+        return true;
+      },
+      [&] { return mayWaitAt(produced); });
+  ASSERT_EQ(taken, kItems);
+  for (std::size_t item = 0; item <= kItems; ++item) {
+    if (mayWaitAt(item)) {
+      EXPECT_EQ(takenAtProduce[item], item) << "produce of item " << item;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Maps, ParallelMapTest, ::testing::ValuesIn(kMaps),
                          [](const ::testing::TestParamInfo<MapCase>& info) { return std::string(info.param.name); });
 

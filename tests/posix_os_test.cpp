@@ -1,15 +1,19 @@
 // The POSIX file services where they do more than pass a call on. Calls
 // that wait (a FIFO opened with no writer, a read of an empty pipe, a write
-// to a full one): a signal that interrupts one (handlers without
-// SA_RESTART) gives EINTR when an end request is pending, so that the run
-// can end; any other signal leaves the call waiting, and it completes once
-// the other side acts. Symbolic links: an open of the program's own files
-// refuses a chain of links with one that another user owns anywhere in it.
+// to a full one, a lock held elsewhere): a signal that interrupts one
+// (handlers without SA_RESTART) gives EINTR when an end request is pending,
+// so that the run can end; any other signal leaves the call waiting, and it
+// completes once the other side acts. Such a call also wakes by itself now
+// and then: the hook gets its turns, and a request made just before the
+// call ends it without another signal. Symbolic links: an open of the
+// program's own files refuses a chain of links with one that another user
+// owns anywhere in it.
 #include "platform/posix_os.h"
 
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <sys/stat.h>
@@ -97,6 +101,22 @@ const WaitingCall kWaitingCalls[] = {
        char block[4096];
        ASSERT_GT(read(fds[0], block, sizeof block), 0);
      }},
+    {"LockHeldElsewhere",
+     [](const TempDir& folder, int (&fds)[2]) {
+       // Two opens of the folder: a lock on one keeps the other out.
+       for (int& fd : fds) fd = open(folder.path().c_str(), O_RDONLY | O_DIRECTORY);
+       ASSERT_GE(fds[1], 0);
+       ASSERT_EQ(flock(fds[0], LOCK_EX), 0);
+     },
+     [](PosixOs& os, const TempDir&, const int (&fds)[2]) { return std::int64_t{os.lockExclusive(fds[1], true)}; },
+     [](const TempDir&, const int (&fds)[2]) { ASSERT_EQ(flock(fds[0], LOCK_UN), 0); }},
+};
+
+// Counts its turns.
+class CountingHook final : public WhileWaiting {
+ public:
+  void stillWaiting() override { ++turns; }
+  std::atomic<int> turns{0};
 };
 
 class WaitingCallTest : public ::testing::TestWithParam<WaitingCall> {
@@ -123,6 +143,20 @@ class WaitingCallTest : public ::testing::TestWithParam<WaitingCall> {
     }
   }
 
+  // Waits until the call returns or `timeout` has passed.
+  void awaitReturn(std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done_ && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  }
+  // Whether the call has returned by itself; if not, the other side acts,
+  // so that its thread can end.
+  bool endCall() {
+    bool returned = done_;
+    if (!returned) GetParam().release(folder_, fds_);
+    caller_.join();
+    return returned;
+  }
+
   InterruptingSignal interrupting_;
   TempDir folder_;
   int fds_[2] = {-1, -1};
@@ -136,10 +170,7 @@ TEST_P(WaitingCallTest, InterruptedWithAnEndRequestPendingGivesEintr) {
   requests.record(SIGTERM);
   PosixOs os(requests);
   startAndInterrupt(os, 10s);
-  bool returned = done_;
-  if (!returned) GetParam().release(folder_, fds_);  // lets the thread end
-  caller_.join();
-  ASSERT_TRUE(returned) << "the call still waits";
+  ASSERT_TRUE(endCall()) << "the call still waits";
   EXPECT_EQ(result_, -EINTR);
 }
 
@@ -150,6 +181,36 @@ TEST_P(WaitingCallTest, InterruptedWithoutAnEndRequestWaitsOn) {
   EXPECT_FALSE(done_) << "gave up waiting: " << result_;
   GetParam().release(folder_, fds_);
   caller_.join();
+  EXPECT_GE(result_, 0);
+}
+
+// A request that came after the last look and before the call (no signal
+// left to interrupt it) still ends the call: it wakes by itself to look.
+TEST_P(WaitingCallTest, ARequestMadeBeforeTheCallEndsItWithoutAnotherSignal) {
+  EndRequests requests;
+  requests.record(SIGTERM);
+  PosixOs os(requests);
+  startAndInterrupt(os, 0ms);
+  awaitReturn(10s);
+  ASSERT_TRUE(endCall()) << "the call waits for a second signal";
+  EXPECT_EQ(result_, -EINTR);
+}
+
+// While it waits the hook gets turn after turn (the screen is painted
+// from there); the call still completes once the other side acts.
+TEST_P(WaitingCallTest, WaitingGivesTheHookTurnsUntilTheOtherSideActs) {
+  EndRequests requests;
+  PosixOs os(requests);
+  CountingHook hook;
+  os.setWhileWaiting(&hook);
+  startAndInterrupt(os, 0ms);
+  auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (hook.turns < 3 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  int turns = hook.turns;
+  EXPECT_FALSE(done_) << "gave up waiting: " << result_;
+  GetParam().release(folder_, fds_);
+  caller_.join();
+  EXPECT_GE(turns, 3);
   EXPECT_GE(result_, 0);
 }
 

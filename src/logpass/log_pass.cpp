@@ -165,7 +165,10 @@ LogCounts LogPass::run(FileTable& files, std::string_view logName, LineProgress&
         counts.scanCount += batch.scan.count();
         if (batch.longLine) fatalError(error::kLineTooLong, Location::LogReadLine, logName);
         return lines.settle(batch.lines, Location::LogAtEnd, Location::LogReadLine);
-      });
+      },
+      // The counts of the lines read so far are shown while a slow log's
+      // next lines are waited for.
+      [&] { return lines.claimMayWait(); });
 
   files.close(kLogFile, Location::LogClose);
   files.close(kTossList, Location::TossListClose);

@@ -7,11 +7,18 @@
 // an end request is pending fails so (isInterruption): the run is to end.
 // Interrupted for any other reason, a call is asked again. A missing file
 // and a missing folder on its path fail differently.
+//
+// A call that waits on another process or a device (opening a FIFO, reading
+// a pipe or a terminal, writing to a FIFO, waiting for a lock) gives the
+// WhileWaiting hook a turn before it waits and about every tenth of a second
+// while it does, and still looks at the end request each time.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/while_waiting.h"
 
 namespace qvsum {
 
@@ -53,6 +60,10 @@ class Os {
   virtual std::int64_t openStandardInput() = 0;
   // One read request; a short count is not an error. 0 at the end.
   virtual std::int64_t read(int fd, void* buffer, std::size_t size) = 0;
+  // True when a read of `fd` would not wait, now or once `withinNanos` have
+  // passed at most: bytes, the end or a failure are there to be had. A file
+  // on disk always is; so is one that cannot tell.
+  virtual bool readyToRead(int /*fd*/, std::int64_t /*withinNanos*/) { return true; }
   // One read request at an absolute offset of a file; safe on several
   // threads at once. A file read this way is not read with read() after it.
   virtual std::int64_t readAt(int fd, std::uint64_t offset, void* buffer, std::size_t size) = 0;
@@ -72,6 +83,10 @@ class Os {
   // closed; without `wait`, a failure that isHeldElsewhere when another
   // process holds it.
   virtual int lockExclusive(int fd, bool wait) = 0;
+
+  // The hook the waiting calls give a turn to; none when null. A port whose
+  // calls cannot be woken while they wait has nothing to give it.
+  virtual void setWhileWaiting(WhileWaiting* /*hook*/) {}
 };
 
 }  // namespace qvsum

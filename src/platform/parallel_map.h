@@ -25,7 +25,12 @@
 // under way when run returns or throws. Exceptions of any type pass through.
 //
 // produce runs ahead of take by up to `slots` items: its effects may come
-// before the takes of earlier items.
+// before the takes of earlier items. Where a produce may wait long (for a
+// pipe's next data), the run can say so with
+//   bool produceMayWait()           on the calling thread, before each
+//                                   produce: when true, every item in
+//                                   flight is taken first, so that nothing
+//                                   read waits behind the produce.
 #pragma once
 
 #include <cstddef>
@@ -42,11 +47,17 @@ class ParallelMap {
   virtual std::size_t threads() const = 0;
 
   // One run at a time; `slots` >= 1.
-  template <class Produce, class Work, class Take>
-  void run(std::size_t slots, Produce&& produce, Work&& work, Take&& take) {
+  template <class Produce, class Work, class Take, class ProduceMayWait>
+  void run(std::size_t slots, Produce&& produce, Work&& work, Take&& take, ProduceMayWait&& produceMayWait) {
     static_assert(noexcept(work(std::size_t{0})), "work on an item must be noexcept");
     if (slots == 0) throw std::invalid_argument("a parallel map needs at least one slot");
-    runJob(slots, Job{SlotCall<bool>(produce), SlotCall<void, true>(work), SlotCall<bool>(take)});
+    auto mayWait = [&](std::size_t) { return produceMayWait(); };
+    runJob(slots, Job{SlotCall<bool>(produce), SlotCall<void, true>(work), SlotCall<bool>(take),
+                      SlotCall<bool>(mayWait)});
+  }
+  template <class Produce, class Work, class Take>
+  void run(std::size_t slots, Produce&& produce, Work&& work, Take&& take) {
+    run(slots, produce, work, take, [] { return false; });
   }
 
  protected:
@@ -71,6 +82,7 @@ class ParallelMap {
     SlotCall<bool> produce;
     SlotCall<void, true> work;
     SlotCall<bool> take;
+    SlotCall<bool> produceMayWait;  // its slot is not looked at
   };
 
   virtual void runJob(std::size_t slots, const Job& job) = 0;

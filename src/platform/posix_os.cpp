@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,9 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
+
+#include "platform/posix_wakeups.h"
 
 #include "platform/posix_links.h"
 
@@ -40,10 +44,32 @@ void fill(const struct stat& info, FileStatus& status) {
   status.inode = static_cast<std::uint64_t>(info.st_ino);
 }
 
+// Whether a write may wait on another process: anything but a file on disk
+// (a FIFO, a pipe, a terminal, a device) may.
+bool writeMayWait(int fd) {
+  struct stat info;
+  return ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode);
+}
+
 }  // namespace
 
 bool PosixOs::askAgain() const {
   return errno == EINTR && (endRequests_ == nullptr || !endRequests_->pending());
+}
+
+template <class Call>
+auto PosixOs::ask(bool mayWait, Call call) -> decltype(call()) {
+  std::optional<WakeUps> wakeUps;
+  if (mayWait) wakeUps.emplace();
+  for (;;) {
+    auto result = call();
+    if (result >= 0 || !askAgain()) return result;
+    if (mayWait) stillWaiting();
+  }
+}
+
+void PosixOs::stillWaiting() {
+  if (whileWaiting_ != nullptr) whileWaiting_->stillWaiting();
 }
 
 std::int64_t PosixOs::open(const std::string& path, OpenAccess access, bool create, Links links) {
@@ -57,12 +83,10 @@ std::int64_t PosixOs::open(const std::string& path, OpenAccess access, bool crea
   return links == Links::OwnOnly ? openThroughOwnLinks(path, flags) : openAsking(path, flags);
 }
 
+// Opening a FIFO waits for its other end.
 std::int64_t PosixOs::openAsking(const std::string& path, int flags) {
-  for (;;) {
-    int fd = ::open(path.c_str(), flags, 0666);
-    if (fd >= 0) return fd;
-    if (!askAgain()) return failureFor(path);
-  }
+  int fd = ask(true, [&] { return ::open(path.c_str(), flags, 0666); });
+  return fd >= 0 ? fd : failureFor(path);
 }
 
 std::int64_t PosixOs::openStandardInput() {
@@ -92,28 +116,33 @@ std::int64_t PosixOs::openThroughOwnLinks(const std::string& path, int flags) {
 }
 
 std::int64_t PosixOs::read(int fd, void* buffer, std::size_t size) {
-  for (;;) {
-    ssize_t count = ::read(fd, buffer, size);
-    if (count >= 0) return count;
-    if (!askAgain()) return failure();
-  }
+  bool mayWait = !readyToRead(fd, 0);
+  readyFd_ = -1;
+  if (mayWait) stillWaiting();  // the screen up to date before the wait
+  ssize_t count = ask(mayWait, [&] { return ::read(fd, buffer, size); });
+  return count >= 0 ? count : failure();
+}
+
+// An end or a failure counts: revents holds it. Interrupted, it is not
+// ready yet.
+bool PosixOs::readyToRead(int fd, std::int64_t withinNanos) {
+  if (fd == readyFd_) return true;
+  struct pollfd input = {fd, POLLIN, 0};
+  struct timespec within = {static_cast<time_t>(withinNanos / 1'000'000'000), static_cast<long>(withinNanos % 1'000'000'000)};
+  bool ready = ::ppoll(&input, 1, &within, nullptr) > 0;
+  readyFd_ = ready ? fd : -1;
+  return ready;
 }
 
 std::int64_t PosixOs::readAt(int fd, std::uint64_t offset, void* buffer, std::size_t size) {
   if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return -EINVAL;
-  for (;;) {
-    ssize_t count = ::pread(fd, buffer, size, static_cast<off_t>(offset));
-    if (count >= 0) return count;
-    if (!askAgain()) return failure();
-  }
+  ssize_t count = ask(false, [&] { return ::pread(fd, buffer, size, static_cast<off_t>(offset)); });
+  return count >= 0 ? count : failure();
 }
 
 std::int64_t PosixOs::write(int fd, const void* buffer, std::size_t size) {
-  for (;;) {
-    ssize_t count = ::write(fd, buffer, size);
-    if (count >= 0) return count;
-    if (!askAgain()) return failure();
-  }
+  ssize_t count = ask(writeMayWait(fd), [&] { return ::write(fd, buffer, size); });
+  return count >= 0 ? count : failure();
 }
 
 std::int64_t PosixOs::seek(int fd, std::uint64_t offset) {
@@ -122,13 +151,11 @@ std::int64_t PosixOs::seek(int fd, std::uint64_t offset) {
 }
 
 int PosixOs::truncate(int fd, std::uint64_t length) {
-  for (;;) {
-    if (::ftruncate(fd, static_cast<off_t>(length)) == 0) return 0;
-    if (!askAgain()) return -errno;
-  }
+  return ask(false, [&] { return ::ftruncate(fd, static_cast<off_t>(length)); }) == 0 ? 0 : -errno;
 }
 
 int PosixOs::close(int fd) {
+  if (fd == readyFd_) readyFd_ = -1;
   // POSIX leaves the descriptor's state after EINTR unspecified; on Linux it
   // is closed, so close is never asked twice.
   if (::close(fd) == 0 || errno == EINTR) return 0;
@@ -172,10 +199,7 @@ int PosixOs::listDirectory(const std::string& path, std::vector<std::string>& na
 }
 
 int PosixOs::lockExclusive(int fd, bool wait) {
-  for (;;) {
-    if (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) return 0;
-    if (!askAgain()) return -errno;
-  }
+  return ask(wait, [&] { return ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)); }) == 0 ? 0 : -errno;
 }
 
 }  // namespace qvsum

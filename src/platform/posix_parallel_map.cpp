@@ -112,7 +112,7 @@ std::exception_ptr PosixParallelMap::produceAndTake(const Job& job) {
   std::exception_ptr produceFailure;
   bool producing = true;
   for (std::uint64_t taken = 0;; ++taken) {
-    while (producing && produced_ - taken < slots_) {
+    while (producing && produced_ - taken < slots_ && !takeFirst(job, taken)) {
       std::size_t slot = static_cast<std::size_t>(produced_ % slots_);
       try {
         producing = job.produce(slot);
@@ -143,6 +143,10 @@ std::exception_ptr PosixParallelMap::produceAndTake(const Job& job) {
       return std::current_exception();
     }
   }
+}
+
+bool PosixParallelMap::takeFirst(const Job& job, std::uint64_t taken) {
+  return taken < produced_ && job.produceMayWait(0);
 }
 
 void* PosixParallelMap::helperMain(void* map) {

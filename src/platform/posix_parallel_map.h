@@ -43,6 +43,9 @@ class PosixParallelMap final : public ParallelMap {
   // The caller's side of a run, up to what ends it: the exception that
   // ends it, or none.
   std::exception_ptr produceAndTake(const Job& job);
+  // Whether the oldest item not yet taken (of those produced) is to be
+  // taken before the next produce, which may wait.
+  bool takeFirst(const Job& job, std::uint64_t taken);
   static void* helperMain(void* map);
   void helperLoop();
   bool itemWaits() const { return started_ < produced_; }

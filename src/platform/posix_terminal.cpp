@@ -168,7 +168,7 @@ void PosixTerminal::acquire() {
   }
   installHandler(SIGTSTP, onStop, SA_RESTART);
   installHandler(SIGCONT, onContinue, SA_RESTART);
-  installHandler(SIGWINCH, onResize, SA_RESTART);
+  installHandler(SIGWINCH, onResize, 0);  // a waiting call comes back to repaint
   acquired = 1;
   takeIfForeground();
   repaintRequested = 0;  // nothing shown yet

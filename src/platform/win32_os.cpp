@@ -103,6 +103,20 @@ std::int64_t Win32Os::read(int fd, void* buffer, std::size_t size) {
   }
 }
 
+// A pipe tells what waits in it; a console or another device cannot be
+// asked without waiting, so it is taken as one that may wait. Asked now.
+bool Win32Os::readyToRead(int fd, std::int64_t /*withinNanos*/) {
+  HANDLE file = handleOf(fd);
+  switch (GetFileType(file)) {
+    case FILE_TYPE_DISK: return true;
+    case FILE_TYPE_PIPE: {
+      DWORD waiting = 0;
+      return !PeekNamedPipe(file, nullptr, 0, nullptr, &waiting, nullptr) || waiting > 0;  // its end, or bytes
+    }
+    default: return false;
+  }
+}
+
 std::int64_t Win32Os::readAt(int fd, std::uint64_t offset, void* buffer, std::size_t size) {
   HANDLE file = handleOf(fd);
   DWORD asked = size > kMostPerCall ? kMostPerCall : static_cast<DWORD>(size);

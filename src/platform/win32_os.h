@@ -25,6 +25,7 @@ class Win32Os final : public Os {
   std::int64_t open(const std::string& path, OpenAccess access, bool create, Links links) override;
   std::int64_t openStandardInput() override;
   std::int64_t read(int fd, void* buffer, std::size_t size) override;
+  bool readyToRead(int fd, std::int64_t withinNanos) override;
   std::int64_t readAt(int fd, std::uint64_t offset, void* buffer, std::size_t size) override;
   std::int64_t write(int fd, const void* buffer, std::size_t size) override;
   std::int64_t seek(int fd, std::uint64_t offset) override;

@@ -18,6 +18,18 @@ constexpr std::string_view kLogLabel = "Reading Quorvex Log: ";
 constexpr int kLabelRow = 4;
 constexpr std::int64_t kLockPollNanos = 50'000'000;
 
+// The run's turn in the calls that wait, for as long as it lives.
+class WaitingHook {
+ public:
+  WaitingHook(Os& os, WhileWaiting& hook) : os_(os) { os_.setWhileWaiting(&hook); }
+  ~WaitingHook() { os_.setWhileWaiting(nullptr); }
+  WaitingHook(const WaitingHook&) = delete;
+  WaitingHook& operator=(const WaitingHook&) = delete;
+
+ private:
+  Os& os_;
+};
+
 }  // namespace
 
 Run::Run(Platform& platform, TextFileOptions fileOptions)
@@ -44,6 +56,7 @@ RunOutcome Run::execute(std::string_view commandTail) {
   }
 
   terminal.acquire();
+  WaitingHook waitingHook(platform_.os, *this);
   RunOutcome outcome;
   bool discardTypeAhead = false;
   try {
@@ -67,12 +80,15 @@ RunOutcome Run::execute(std::string_view commandTail) {
     outcome = {RunEnd::FatalError, failure.errorNumber};
   } catch (const EndRequested&) {
     progress_->sync();
-    outcome = {RunEnd::EndRequested, 0, platform_.endRequests.take()};
+    outcome = {RunEnd::EndRequested};
     discardTypeAhead = true;
   }
+  // Still pending while the files are closed: a flush that waits on a
+  // stalled FIFO gives up on it instead of holding the run.
   files_.closeAllQuietly();
   if (folderLock_ >= 0) platform_.os.close(folderLock_);
   folderLock_ = -1;
+  if (outcome.end == RunEnd::EndRequested) outcome.signalNumber = platform_.endRequests.take();
   console_->finish();
   terminal.release(discardTypeAhead);
   return outcome;
@@ -159,6 +175,11 @@ void Run::lockFolder() {
     console_->refresh();
     platform_.clock.sleepUntil(platform_.clock.monotonicNanos() + kLockPollNanos);
   }
+}
+
+void Run::stillWaiting() {
+  progress_->sync();
+  console_->refreshIfDue();
 }
 
 RunOutcome run(std::string_view commandTail, Platform& platform) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/while_waiting.h"
 #include "run/command_options.h"
 #include "run/progress_display.h"
 #include "textio/console.h"
@@ -32,7 +33,7 @@ inline constexpr std::size_t kMostThreads = 4;
 // The banner's second row: exactly 58 characters.
 inline constexpr std::string_view kNoticeLine = "Tallies the message areas tossed and scanned by the tosser";
 
-class Run {
+class Run final : private WhileWaiting {
  public:
   explicit Run(Platform& platform, TextFileOptions fileOptions = {});
   RunOutcome execute(std::string_view commandTail);
@@ -49,6 +50,9 @@ class Run {
   void banner();
   void closing();
   void lockFolder();
+  // While a call waits on a slow log or a FIFO: the lines counted so far
+  // and a window's new size reach the screen.
+  void stillWaiting() override;
 
   Platform& platform_;
   FileTable files_;

@@ -87,11 +87,27 @@ bool LineSource::fill(LineBatch& batch, Location atLineStart, Location inLine) {
   readAhead_ = false;
   for (;; before = size, mayRead = true) {
     if (mayRead && !finished_) {
-      std::size_t room = std::min(batch.readSize_, batch.capacity_ - size);
-      size += readInto(batch.buffer_.get() + size, room, size == 0 ? atLineStart : inLine);
+      if (failedAfter_ < 0) endRunFor(failedAfter_, size == 0 ? atLineStart : inLine, fileName_);
+      // A stream's next bytes may be long in coming: an empty batch goes
+      // out first, so that the batches before it are taken before the wait.
+      if (!atOffsets_ && !emptyHandedOut_ && !os_.readyToRead(fd_, 0)) {
+        std::memcpy(carry_, batch.buffer_.get(), size);
+        carried_ = size;
+        emptyHandedOut_ = true;
+        return true;
+      }
+      std::size_t limit = std::min(size + batch.readSize_, batch.capacity_);
+      size += readInto(batch.buffer_.get() + size, limit - size, size == 0 ? atLineStart : inLine);
       if (lineFeedPending_ && size > 0) {  // the LF of the CR that ended the last batch
         lineFeedPending_ = false;
         if (batch.buffer_[0] == kLineFeed) std::memmove(batch.buffer_.get(), batch.buffer_.get() + 1, --size);
+      }
+      // A stream gives a read what has come so far: it is read on while it
+      // has more at once, so a fast pipe fills whole batches and a slow one
+      // hands out its lines as they come. What failure meets these reads
+      // waits for the next batch, once the lines before it are out.
+      while (!atOffsets_ && !finished_ && failedAfter_ == 0 && size < limit && os_.readyToRead(fd_, 0)) {
+        size += readOn(batch.buffer_.get() + size, limit - size);
       }
     }
     batch.lineFeedEnds_ = lineFeedEnds_;
@@ -109,6 +125,7 @@ bool LineSource::fill(LineBatch& batch, Location atLineStart, Location inLine) {
       }
       batch.size_ = end;
       lineFeedPending_ = batch.buffer_[end - 1] == kCarriageReturn;
+      emptyHandedOut_ = false;
       return true;
     }
     if (size > kLongestUnfinished) fatalError(error::kLineTooLong, inLine, fileName_);
@@ -123,11 +140,14 @@ void LineSource::readAhead(std::size_t size, Location location) {
 std::size_t LineSource::readInto(char* to, std::size_t room, Location location) {
   std::int64_t count = os_.read(fd_, to, room);
   if (count < 0) endRunFor(count, location, fileName_);
-  if (count == 0) {
+  return took(to, static_cast<std::size_t>(count));
+}
+
+std::size_t LineSource::took(char* to, std::size_t got) {
+  if (got == 0) {
     finished_ = true;
     return 0;
   }
-  std::size_t got = static_cast<std::size_t>(count);
   position_ += got;
   if (const void* stop = std::memchr(to, kEndOfFile, got); stop != nullptr) {  // nothing after it counts
     got = static_cast<std::size_t>(static_cast<const char*>(stop) - to);
@@ -135,6 +155,13 @@ std::size_t LineSource::readInto(char* to, std::size_t room, Location location) 
   }
   if (!endsDecided_) decideLineEnds(to, got);
   return got;
+}
+
+std::size_t LineSource::readOn(char* to, std::size_t room) {
+  std::int64_t count = os_.read(fd_, to, room);
+  if (count >= 0) return took(to, static_cast<std::size_t>(count));
+  failedAfter_ = count;
+  return 0;
 }
 
 void LineSource::decideLineEnds(const char* bytes, std::size_t size) {

@@ -244,7 +244,8 @@ class LineSource {
 
   // Fills `batch` with the next whole lines: at least one read, unless the
   // file has ended. False when no byte is left before the file's end or a
-  // 0x1A. A failed read ends the run, with `atLineStart` when no byte of
+  // 0x1A. A stream's batch holds what came at once; one with no whole line
+  // yet is handed out empty before its first wait (see claimMayWait). A failed read ends the run, with `atLineStart` when no byte of
   // the line being read had come yet, with `inLine` otherwise; so does an
   // unfinished line longer than kMaxLineLength (error 15), once the lines
   // before it have been handed out in an earlier batch.
@@ -261,6 +262,11 @@ class LineSource {
   // its first line end has been read, only the place of the batch in the
   // file, to be read by read(). False when the file has ended.
   bool claim(LineBatch& batch, Location atLineStart, Location inLine);
+  // Whether the next claim may wait long for its lines: a stream's next
+  // data comes when its writer sends it. May wait a moment to tell.
+  bool claimMayWait() const {
+    return !atOffsets_ && !finished_ && (emptyHandedOut_ || !os_.readyToRead(fd_, kMoment));
+  }
   // Reads a claimed batch; nothing for one that fill() gave. On any thread.
   void read(LineBatch& batch) const noexcept;
   // Once the batch's lines are taken: ends the run for what its reading
@@ -271,7 +277,15 @@ class LineSource {
  private:
   // One read of at most `room` bytes to `to`; gives the bytes that count
   // (none after a 0x1A).
+  // A stream that gives nothing more within this long is waited for.
+  static constexpr std::int64_t kMoment = 2'000'000;
+
   std::size_t readInto(char* to, std::size_t room, Location location);
+  // The same for a read that more lines of a batch may follow: its failure
+  // is kept for the next fill.
+  std::size_t readOn(char* to, std::size_t room);
+  // Settles the `got` bytes a read gave to `to`; gives those that count.
+  std::size_t took(char* to, std::size_t got);
   void decideLineEnds(const char* bytes, std::size_t size);
   // Where the last line end in batch[from, size) ends; 0 when there is
   // none.
@@ -301,6 +315,8 @@ class LineSource {
   bool finished_ = false;      // the file gave its last byte, or a 0x1A came
   bool lineFeedPending_ = false;  // the last batch ended at a CR: a LF next belongs to it
   bool longLineNext_ = false;  // what follows the last batch is a line too long
+  std::int64_t failedAfter_ = 0;  // the failure of a read after the last batch's lines
+  bool emptyHandedOut_ = false;   // the last batch was empty: the next waits for the stream
   // The unfinished line after the last batch, for the next one; or, before
   // the first, what the first read gave.
   bool readAhead_ = false;

@@ -3,7 +3,9 @@
 // the moment, the process ends by that signal, the report holds its earlier
 // contents and then whole blocks only, and the list and sorted files are
 // exactly what the stage reached leaves behind. The runs go side by side,
-// each in its own folder, so the whole takes about one run's time.
+// each in its own folder, so the whole takes about one run's time. One
+// signal also ends a run whose last writes, after the request, would wait
+// on a FIFO nobody reads.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -240,6 +243,48 @@ TEST(Interruption, EverySignalAtEveryStageEndsTheProcessAndLeavesWholeBlocks) {
   for (const auto& trial : trials) {
     expectStageLeftBehind(*trial, trial->expected == Stage::InLogPass ? largeLog : smallLog);
   }
+}
+
+// One signal while the run waits for the log, a FIFO, with entries for a
+// list file that is a FIFO whose reader has stopped reading: the run ends,
+// though the last write of that list then waits as well.
+TEST(Interruption, OneSignalEndsARunWhoseLastWriteWouldWaitToo) {
+  TempDir folder;
+  std::string logPath = folder.file(kLogName);
+  std::string listPath = folder.file("qv.log");
+  ASSERT_EQ(mkfifo(logPath.c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(listPath.c_str(), 0600), 0);
+  // The list's reader: held open, never read, its pipe already full.
+  int listReader = open(listPath.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(listReader, 0);
+  int filler = open(listPath.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(filler, 0);
+  char block[4096] = {};
+  while (write(filler, block, sizeof block) > 0) {
+  }
+  while (write(filler, block, 1) > 0) {
+  }
+  close(filler);
+
+  StartedBinary program(folder.path(), {kLogName});
+  int logWriter = -1;
+  for (auto deadline = std::chrono::steady_clock::now() + 20s; logWriter < 0;) {
+    logWriter = open(logPath.c_str(), O_WRONLY | O_NONBLOCK);
+    if (logWriter < 0 && std::chrono::steady_clock::now() > deadline) break;
+    if (logWriter < 0) std::this_thread::sleep_for(2ms);
+  }
+  ASSERT_GE(logWriter, 0) << "the program never opened the log";
+  std::string lines = "Processing Message in GENERAL\r\nProcessing Message in SYSOP\r\n";
+  ASSERT_EQ(write(logWriter, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  ASSERT_TRUE(testing::waitUntilBlocked(program.pid(), 20s));
+
+  program.sendSignal(SIGTERM);
+  std::optional<BinaryResult> result = program.waitFor(20s);
+  close(logWriter);
+  close(listReader);
+  ASSERT_TRUE(result.has_value()) << "the run waits on after the request";
+  EXPECT_FALSE(result->exited) << "exit status " << result->exitStatus;
+  EXPECT_EQ(result->signalNumber, SIGTERM);
 }
 
 }  // namespace

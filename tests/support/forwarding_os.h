@@ -18,6 +18,7 @@ class ForwardingOs : public Os {
   }
   std::int64_t openStandardInput() override { return next_.openStandardInput(); }
   std::int64_t read(int fd, void* buffer, std::size_t size) override { return next_.read(fd, buffer, size); }
+  bool readyToRead(int fd, std::int64_t withinNanos) override { return next_.readyToRead(fd, withinNanos); }
   std::int64_t readAt(int fd, std::uint64_t offset, void* buffer, std::size_t size) override {
     return next_.readAt(fd, offset, buffer, size);
   }
@@ -32,6 +33,7 @@ class ForwardingOs : public Os {
     return next_.listDirectory(path, names);
   }
   int lockExclusive(int fd, bool wait) override { return next_.lockExclusive(fd, wait); }
+  void setWhileWaiting(WhileWaiting* hook) override { next_.setWhileWaiting(hook); }
 
  protected:
   Os& next_;
