@@ -12,16 +12,20 @@
 
 #include "platform/failures.h"
 #include "platform/posix_start_facts.h"
+#include "platform/posix_wakeups.h"
 #include "platform/start_memory.h"
 #include "platform/system_platform.h"
 
 namespace qvsum {
 namespace {
 
-std::int64_t writeAll(int fd, std::string_view text) {
+// A standard stream may be a pipe whose reader has stalled: the write wakes
+// now and then, and an end request gives it up.
+std::int64_t writeAll(int fd, std::string_view text, const EndRequests* endRequests) {
+  WakeUps wakeUps;
   while (!text.empty()) {
     ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EINTR && (endRequests == nullptr || !endRequests->pending())) continue;
     if (written < 0) return -errno;
     if (written == 0) return diskFullFailure();
     text.remove_prefix(static_cast<std::size_t>(written));
@@ -114,10 +118,10 @@ bool PosixStartFacts::operatingSystemSupported() {
 
 bool PosixStartFacts::startMemoryAvailable() { return startWorkingSetAvailable(); }
 
-std::int64_t PosixStartFacts::writeStandardOutput(std::string_view text) { return writeAll(STDOUT_FILENO, text); }
+std::int64_t PosixStartFacts::writeStandardOutput(std::string_view text) { return writeAll(STDOUT_FILENO, text, endRequests_); }
 
 // Nowhere to say it when this fails: the exit status still tells.
-void PosixStartFacts::writeStandardError(std::string_view text) { writeAll(STDERR_FILENO, text); }
+void PosixStartFacts::writeStandardError(std::string_view text) { writeAll(STDERR_FILENO, text, endRequests_); }
 
 // The device numbers cannot tell: the screen is drawn through /dev/tty,
 // whose own number is not the terminal's. A terminal knows the session it

@@ -29,6 +29,7 @@ using SystemStartFacts = PosixStartFacts;
 struct SystemPlatform::Parts {
   Parts(EndRequests& endRequests, std::size_t mostThreads)
       : os(endRequests),
+        startFacts(endRequests),
         parallelMap(makeParallelMap(mostThreads)),
         platform{os, terminal, clock, endRequests, startFacts, *parallelMap} {}
 

@@ -287,5 +287,35 @@ TEST(Interruption, OneSignalEndsARunWhoseLastWriteWouldWaitToo) {
   EXPECT_EQ(result->signalNumber, SIGTERM);
 }
 
+// The failure's line goes to a standard error whose reader has stopped
+// reading, its pipe full: one signal still ends the wait.
+TEST(Interruption, OneSignalEndsARunWhoseFailureLineWouldWait) {
+  TempDir folder;
+  std::string errorPath = folder.file("stderr.fifo");
+  ASSERT_EQ(mkfifo(errorPath.c_str(), 0600), 0);
+  int errorReader = open(errorPath.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(errorReader, 0);
+  int filler = open(errorPath.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(filler, 0);
+  char block[4096] = {};
+  while (write(filler, block, sizeof block) > 0) {
+  }
+  while (write(filler, block, 1) > 0) {
+  }
+  close(filler);
+
+  // No log: the run fails at once and its line waits for room.
+  StartedBinary program(folder.path(), {}, std::nullopt,
+                        {"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", testing::binaryPath(), errorPath});
+  ASSERT_TRUE(testing::waitUntilBlocked(program.pid(), 20s));
+  program.sendSignal(SIGTERM);
+  std::optional<BinaryResult> result = program.waitFor(20s);
+  close(errorReader);
+  ASSERT_TRUE(result.has_value()) << "the run waits on after the request";
+  // The failure had ended the run already: its number is what it ends with.
+  EXPECT_TRUE(result->exited) << "signal " << result->signalNumber;
+  EXPECT_EQ(result->exitStatus, 53);
+}
+
 }  // namespace
 }  // namespace qvsum
