@@ -84,6 +84,7 @@ TmuxSession::TmuxSession(int columns, int rows, const std::string& folder)
   tmux({"set-option", "-g", "window-size", "manual"});
   tmux({"resize-window", "-x", std::to_string(columns), "-y", std::to_string(rows)});
   if (waitForStatus() < 0) throw std::runtime_error("the shell in tmux shows no prompt");
+  std::istringstream(tmux({"display-message", "-p", "#{pane_pid}"})) >> shellPid_;
 }
 
 TmuxSession::~TmuxSession() { runCommand({"tmux", "-L", socket_, "kill-server"}); }
@@ -151,13 +152,18 @@ TerminalCursor TmuxSession::cursor() {
   return {y + 1, x + 1, flag != 0};
 }
 
+int TmuxSession::serverPid() {
+  int server = 0;
+  std::istringstream(tmux({"display-message", "-p", "#{pid}"})) >> server;
+  return server;
+}
+
+std::string TmuxSession::paneTerminal() { return withoutTrailingBlanks(tmux({"display-message", "-p", "#{pane_tty}"})); }
+
 int TmuxSession::foregroundPid() {
-  std::istringstream shown(tmux({"display-message", "-p", "#{pane_pid}"}));
-  int shell = 0;
-  shown >> shell;
   // The eighth field of the shell's stat is its terminal's foreground
   // process group; a job of one command has its pid as the group's id.
-  std::ifstream stat("/proc/" + std::to_string(shell) + "/stat");
+  std::ifstream stat("/proc/" + std::to_string(shellPid_) + "/stat");
   std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
   std::size_t afterName = all.rfind(')');
   if (afterName == std::string::npos) return 0;

@@ -67,8 +67,14 @@ class TmuxSession {
   std::string row(int row);
   TerminalCursor cursor();
   // The pid of the process in the foreground of the shell's terminal (the
-  // shell itself when nothing runs).
+  // shell itself when nothing runs). Asks the system only, not tmux: it
+  // answers while the server is held.
   int foregroundPid();
+  int shellPid() const { return shellPid_; }
+  // The tmux server, which reads what the programs write; and the terminal
+  // device they write to.
+  int serverPid();
+  std::string paneTerminal();
 
   // Polls `condition` until it holds or `timeout` passes; false on timeout.
   bool waitUntil(const std::function<bool()>& condition, Timeout timeout = kDefaultTimeout);
@@ -83,6 +89,7 @@ class TmuxSession {
   std::string socket_;
   std::string statusFile_;
   int rows_;
+  int shellPid_ = 0;
 };
 
 }  // namespace qvsum::testing
