@@ -71,11 +71,20 @@ std::string withoutTrailingBlanks(std::string line) {
 
 bool tmuxAvailable() { return runCommand({"tmux", "-V"}).status == 0; }
 
-TmuxSession::TmuxSession(int columns, int rows, const std::string& folder)
+bool zshAvailable() { return runCommand({"zsh", "-fc", "true"}).status == 0; }
+
+TmuxSession::TmuxSession(int columns, int rows, const std::string& folder, ShellKind kind)
     : socket_(uniqueSocketName()), statusFile_(scratch_.file("status")), rows_(rows) {
-  // No configuration file; a plain shell with a short prompt and job control.
+  // No configuration file of the user's or the system's; a plain shell with
+  // a short prompt and job control.
   std::string shell = "exec env PS1='$ ' HISTFILE=/dev/null PROMPT_COMMAND='echo $? > " +
                       statusFile_ + "' bash --norc --noprofile -i";
+  if (kind == ShellKind::Zsh) {
+    writeFile(scratch_.file(".zshenv"), "unsetopt GLOBAL_RCS\n");
+    writeFile(scratch_.file(".zshrc"), "PS1='$ '\nHISTFILE=/dev/null\nunsetopt PROMPT_SP\nprecmd() { echo $? > " +
+                                           statusFile_ + " }\n");
+    shell = "exec env ZDOTDIR=" + scratch_.path() + " zsh -i";
+  }
   CommandResult started =
       runCommand({"tmux", "-L", socket_, "-f", "/dev/null", "new-session", "-d", "-x",
                   std::to_string(columns), "-y", std::to_string(rows), "-c", folder, shell});

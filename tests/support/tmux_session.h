@@ -20,6 +20,11 @@ namespace qvsum::testing {
 
 // Whether tmux can be run at all; tests that need it skip without it.
 bool tmuxAvailable();
+bool zshAvailable();
+
+// The interactive shell in the terminal: shells differ in what they send a
+// job they bring back (fg) and in what they do to the terminal's settings.
+enum class ShellKind { Bash, Zsh };
 
 struct TerminalCursor {
   int row = 0;     // from 1
@@ -32,9 +37,9 @@ class TmuxSession {
   using Timeout = std::chrono::milliseconds;
   static constexpr Timeout kDefaultTimeout{20'000};
 
-  // Starts bash (no start-up files, prompt "$ ") in `folder` on a screen of
-  // `columns` x `rows`, and waits for its first prompt.
-  TmuxSession(int columns, int rows, const std::string& folder);
+  // Starts the shell (no start-up files, prompt "$ ") in `folder` on a
+  // screen of `columns` x `rows`, and waits for its first prompt.
+  TmuxSession(int columns, int rows, const std::string& folder, ShellKind kind = ShellKind::Bash);
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;

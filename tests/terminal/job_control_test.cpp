@@ -117,6 +117,7 @@ struct JobCase {
   const char* name;
   Start start;
   std::vector<std::string> steps;
+  ShellKind shell = ShellKind::Bash;
 };
 
 std::ostream& operator<<(std::ostream& out, const JobCase& jobCase) { return out << jobCase.name; }
@@ -189,7 +190,8 @@ class JobControlTest : public TerminalRun, public ::testing::WithParamInterface<
 };
 
 TEST_P(JobControlTest, EndsAsARunLeftAlone) {
-  TmuxSession& terminal = openTerminal(80, 25);
+  if (GetParam().shell == ShellKind::Zsh && !zshAvailable()) GTEST_SKIP() << "zsh is not installed";
+  TmuxSession& terminal = openTerminal(80, 25, GetParam().shell);
   FedLog log(folder_.file("fifo.log"));
   ASSERT_TRUE(log.ready());
   log.send(kFirstLines);
@@ -222,7 +224,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The wrapper stops first and the shell takes the terminal while
         // the run still gives it back.
         JobCase{"WrappedStoppedWhileTheTerminalIsNotRead", Start::Wrapped, {"C-z unread", "fg"}},
-        JobCase{"WrappedStoppedThenBackgroundThenForeground", Start::Wrapped, {"C-z", "bg", "fg"}}),
+        JobCase{"WrappedStoppedThenBackgroundThenForeground", Start::Wrapped, {"C-z", "bg", "fg"}},
+        JobCase{"ZshStoppedThenBackgroundThenForeground", Start::Child, {"C-z", "bg", "fg"}, ShellKind::Zsh},
+        JobCase{"ZshStartedInTheBackgroundThenForeground", Start::Background, {"fg"}, ShellKind::Zsh},
+        JobCase{"ZshWrappedStoppedWhileTheTerminalIsNotRead", Start::Wrapped, {"C-z unread", "fg"},
+                ShellKind::Zsh}),
     [](const ::testing::TestParamInfo<JobCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

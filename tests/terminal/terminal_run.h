@@ -36,8 +36,8 @@ class TerminalRun : public ::testing::Test {
   }
 
   // A shell on a screen of that size, in the folder.
-  TmuxSession& openTerminal(int columns, int rows) {
-    session_ = std::make_unique<TmuxSession>(columns, rows, folder_.path());
+  TmuxSession& openTerminal(int columns, int rows, ShellKind kind = ShellKind::Bash) {
+    session_ = std::make_unique<TmuxSession>(columns, rows, folder_.path(), kind);
     return *session_;
   }
 
