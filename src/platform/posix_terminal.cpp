@@ -54,8 +54,8 @@ bool applySettings(const struct termios& settings) {  // async-signal-safe
 }
 
 // The terminal is written without blocking, so that a terminal that stops
-// reading (XOFF) keeps nobody in a write: the wait is here, and a signal
-// ends it.
+// reading (XOFF) keeps nobody in a write: the wait is in poll, which a
+// signal interrupts.
 void waitUntilWritable() {  // async-signal-safe
   struct pollfd terminal = {ttyFd, POLLOUT, 0};
   poll(&terminal, 1, -1);
@@ -210,8 +210,9 @@ ScreenSize PosixTerminal::size() {
   return {window.ws_row, window.ws_col};
 }
 
-// No handler restarts the call it interrupts: a run blocked in the system
-// comes back to paint once it is continued or the window changes.
+// No handler restarts the call it interrupts: a call the run is blocked in
+// comes back (EINTR) when the process is continued or the window changes,
+// so that the run can paint.
 void PosixTerminal::acquire() {
   if (fd_ < 0 || acquired) return;
   for (int signalNumber : kCrashSignals) {
