@@ -47,7 +47,8 @@ int errorNumberForFailure(std::int64_t failure) {
     case ENOSPC:
     case EDQUOT:
     case EFBIG: return error::kDiskFull;
-    case EIO: return error::kMediaError;
+    case EIO:
+    case EPIPE: return error::kMediaError;  // a write fault: the reader of a pipe has gone
     case ENXIO:
     case ENODEV: return error::kDeviceUnavailable;
     case EXDEV: return error::kNotSameDevice;

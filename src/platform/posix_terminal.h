@@ -17,6 +17,7 @@ class PosixTerminal final : public Terminal {
   bool takesControlSequences() const override;
   ScreenSize size() override;
   void acquire() override;
+  void followForeground() override;
   void write(std::string_view bytes) override;
   void release(bool discardTypeAhead) override;
   bool takeRepaintRequest() override;

@@ -6,6 +6,8 @@
 #include "platform/win32_start_facts.h"
 #include "platform/win32_terminal.h"
 #else
+#include <signal.h>
+
 #include "platform/posix_clock.h"
 #include "platform/posix_os.h"
 #include "platform/posix_start_facts.h"
@@ -13,18 +15,31 @@
 #endif
 
 namespace qvsum {
+namespace {
 
 #ifdef _WIN32
 using SystemOs = Win32Os;
 using SystemTerminal = Win32Terminal;
 using SystemClock = Win32Clock;
 using SystemStartFacts = Win32StartFacts;
+
+void letFailedWritesReturn() {}  // no write raises a signal there
 #else
 using SystemOs = PosixOs;
 using SystemTerminal = PosixTerminal;
 using SystemClock = PosixClock;
 using SystemStartFacts = PosixStartFacts;
+
+// A write to a pipe whose reader has gone, or past the file-size limit,
+// would kill the process on the spot, the terminal still taken: ignored,
+// the write fails and the run ends with its error number like any other.
+void letFailedWritesReturn() {
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+}
 #endif
+
+}  // namespace
 
 struct SystemPlatform::Parts {
   Parts(EndRequests& endRequests, std::size_t mostThreads)
@@ -42,7 +57,9 @@ struct SystemPlatform::Parts {
 };
 
 SystemPlatform::SystemPlatform(EndRequests& endRequests, std::size_t mostThreads)
-    : parts_(std::make_unique<Parts>(endRequests, mostThreads)) {}
+    : parts_(std::make_unique<Parts>(endRequests, mostThreads)) {
+  letFailedWritesReturn();
+}
 SystemPlatform::~SystemPlatform() = default;
 Platform& SystemPlatform::platform() { return parts_->platform; }
 

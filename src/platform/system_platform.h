@@ -1,6 +1,8 @@
 // The platform of the system the program is built for, made once by main:
 // its file services, terminal, clock, start facts and parallel map, and the
-// command tail as the system hands it over.
+// command tail as the system hands it over. Made, it also lets a write the
+// system refuses (a pipe without a reader, a file past its size limit) fail
+// with its error instead of ending the process.
 #pragma once
 
 #include <cstddef>

@@ -28,18 +28,22 @@ class Terminal {
   // The window's size now: it may change while the run goes on.
   virtual ScreenSize size() = 0;
   // Takes the terminal for the run: echo off, cursor hidden, and given back
-  // by itself on a crash signal or around a stop (Ctrl+Z). While the run is
-  // in the background the terminal is the shell's and is left alone; the
-  // run takes it again when it is continued in the foreground.
+  // by itself on a crash signal or before a stop (Ctrl+Z). While the run is
+  // in the background the terminal is the shell's and is left alone.
   virtual void acquire() = 0;
+  // Before every paint: the run takes the terminal again once it is back in
+  // the terminal's foreground (after `fg`, whether or not a signal said so),
+  // and then asks for a repaint in full; out of the foreground it leaves
+  // the terminal to the shell. Nothing to do where there are no jobs.
+  virtual void followForeground() {}
   // Output errors are ignored: a terminal that went away does not stop a
   // run. Nothing is written while the run is in the background.
   virtual void write(std::string_view bytes) = 0;
   // Colours reset, cursor shown, settings restored; with `discardTypeAhead`
   // the keys typed and not yet read are thrown away.
   virtual void release(bool discardTypeAhead) = 0;
-  // True once after the process was stopped and continued, or the window
-  // changed its size: the screen must be painted again in full.
+  // True once after the run took the terminal again, or the window changed
+  // its size: the screen must be painted again in full.
   virtual bool takeRepaintRequest() = 0;
 };
 

@@ -88,6 +88,7 @@ void TerminalMirror::sendPlain(std::string_view bytes) {
 
 void TerminalMirror::paint(const Console& console) {
   if (!active()) return;
+  terminal_.followForeground();
   if (plain_) {
     if (!frame_.empty()) sendPlain(frame_);
     return;

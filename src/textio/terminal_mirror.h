@@ -28,9 +28,11 @@ class TerminalMirror {
   void reserveFor(int rows, int columns);
 
   bool active() const { return terminal_.present(); }
-  // True when the terminal must be painted in full (the process was
-  // stopped and continued, or the window changed its size, meanwhile).
+  // True when the terminal must be painted in full (the run took the
+  // terminal again, or the window changed its size, meanwhile).
   bool repaintRequested();
+  // Paints what changed, or everything once the run has the terminal again
+  // (it follows the terminal's foreground first).
   void paint(const Console& console);
   // After the last paint of the run: the cursor goes where what the shell
   // writes next cannot overwrite anything the run showed.

@@ -71,11 +71,20 @@ std::string withoutTrailingBlanks(std::string line) {
 
 bool tmuxAvailable() { return runCommand({"tmux", "-V"}).status == 0; }
 
-TmuxSession::TmuxSession(int columns, int rows, const std::string& folder)
+bool zshAvailable() { return runCommand({"zsh", "-fc", "true"}).status == 0; }
+
+TmuxSession::TmuxSession(int columns, int rows, const std::string& folder, ShellKind kind)
     : socket_(uniqueSocketName()), statusFile_(scratch_.file("status")), rows_(rows) {
-  // No configuration file; a plain shell with a short prompt and job control.
+  // No configuration file of the user's or the system's; a plain shell with
+  // a short prompt and job control.
   std::string shell = "exec env PS1='$ ' HISTFILE=/dev/null PROMPT_COMMAND='echo $? > " +
                       statusFile_ + "' bash --norc --noprofile -i";
+  if (kind == ShellKind::Zsh) {
+    writeFile(scratch_.file(".zshenv"), "unsetopt GLOBAL_RCS\n");
+    writeFile(scratch_.file(".zshrc"), "PS1='$ '\nHISTFILE=/dev/null\nunsetopt PROMPT_SP\nprecmd() { echo $? > " +
+                                           statusFile_ + " }\n");
+    shell = "exec env ZDOTDIR=" + scratch_.path() + " zsh -i";
+  }
   CommandResult started =
       runCommand({"tmux", "-L", socket_, "-f", "/dev/null", "new-session", "-d", "-x",
                   std::to_string(columns), "-y", std::to_string(rows), "-c", folder, shell});
@@ -84,6 +93,7 @@ TmuxSession::TmuxSession(int columns, int rows, const std::string& folder)
   tmux({"set-option", "-g", "window-size", "manual"});
   tmux({"resize-window", "-x", std::to_string(columns), "-y", std::to_string(rows)});
   if (waitForStatus() < 0) throw std::runtime_error("the shell in tmux shows no prompt");
+  std::istringstream(tmux({"display-message", "-p", "#{pane_pid}"})) >> shellPid_;
 }
 
 TmuxSession::~TmuxSession() { runCommand({"tmux", "-L", socket_, "kill-server"}); }
@@ -151,13 +161,18 @@ TerminalCursor TmuxSession::cursor() {
   return {y + 1, x + 1, flag != 0};
 }
 
+int TmuxSession::serverPid() {
+  int server = 0;
+  std::istringstream(tmux({"display-message", "-p", "#{pid}"})) >> server;
+  return server;
+}
+
+std::string TmuxSession::paneTerminal() { return withoutTrailingBlanks(tmux({"display-message", "-p", "#{pane_tty}"})); }
+
 int TmuxSession::foregroundPid() {
-  std::istringstream shown(tmux({"display-message", "-p", "#{pane_pid}"}));
-  int shell = 0;
-  shown >> shell;
   // The eighth field of the shell's stat is its terminal's foreground
   // process group; a job of one command has its pid as the group's id.
-  std::ifstream stat("/proc/" + std::to_string(shell) + "/stat");
+  std::ifstream stat("/proc/" + std::to_string(shellPid_) + "/stat");
   std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
   std::size_t afterName = all.rfind(')');
   if (afterName == std::string::npos) return 0;

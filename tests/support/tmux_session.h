@@ -20,6 +20,11 @@ namespace qvsum::testing {
 
 // Whether tmux can be run at all; tests that need it skip without it.
 bool tmuxAvailable();
+bool zshAvailable();
+
+// The interactive shell in the terminal: shells differ in what they send a
+// job they bring back (fg) and in what they do to the terminal's settings.
+enum class ShellKind { Bash, Zsh };
 
 struct TerminalCursor {
   int row = 0;     // from 1
@@ -32,9 +37,9 @@ class TmuxSession {
   using Timeout = std::chrono::milliseconds;
   static constexpr Timeout kDefaultTimeout{20'000};
 
-  // Starts bash (no start-up files, prompt "$ ") in `folder` on a screen of
-  // `columns` x `rows`, and waits for its first prompt.
-  TmuxSession(int columns, int rows, const std::string& folder);
+  // Starts the shell (no start-up files, prompt "$ ") in `folder` on a
+  // screen of `columns` x `rows`, and waits for its first prompt.
+  TmuxSession(int columns, int rows, const std::string& folder, ShellKind kind = ShellKind::Bash);
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
@@ -67,8 +72,14 @@ class TmuxSession {
   std::string row(int row);
   TerminalCursor cursor();
   // The pid of the process in the foreground of the shell's terminal (the
-  // shell itself when nothing runs).
+  // shell itself when nothing runs). Asks the system only, not tmux: it
+  // answers while the server is held.
   int foregroundPid();
+  int shellPid() const { return shellPid_; }
+  // The tmux server, which reads what the programs write; and the terminal
+  // device they write to.
+  int serverPid();
+  std::string paneTerminal();
 
   // Polls `condition` until it holds or `timeout` passes; false on timeout.
   bool waitUntil(const std::function<bool()>& condition, Timeout timeout = kDefaultTimeout);
@@ -83,6 +94,7 @@ class TmuxSession {
   std::string socket_;
   std::string statusFile_;
   int rows_;
+  int shellPid_ = 0;
 };
 
 }  // namespace qvsum::testing

@@ -32,19 +32,6 @@ class InterruptionTest : public TerminalRun {
   }
 };
 
-// The terminal's settings as `stty -a` shows them in the shell.
-std::string terminalSettings(TmuxSession& terminal, const TempDir& folder) {
-  terminal.startCommand("stty -a > stty.txt");
-  if (terminal.waitForStatus() != 0) return "";
-  return readFile(folder.file("stty.txt"));
-}
-
-void expectEchoOn(const std::string& settings) {
-  EXPECT_NE(settings.find(" echo "), std::string::npos) << settings;
-  EXPECT_NE(settings.find(" icanon "), std::string::npos) << settings;
-  EXPECT_EQ(settings.find("-echoctl"), std::string::npos) << settings;
-}
-
 TEST_F(InterruptionTest, CtrlCEndsTheRunAtTheNextTextAndHidesTheKeys) {
   TmuxSession& terminal = openTerminal(80, 25);
   startProgram();
@@ -64,7 +51,7 @@ TEST_F(InterruptionTest, CtrlCEndsTheRunAtTheNextTextAndHidesTheKeys) {
   std::string written = report();
   EXPECT_EQ(wholeReportBlocks(written), 1) << written;
   EXPECT_NE(written.find("Message Areas Tossed"), std::string::npos) << written;
-  expectEchoOn(terminalSettings(terminal, folder_));
+  expectEchoOn(terminalSettings());
 }
 
 // SIGTERM and SIGHUP from elsewhere are end requests like Ctrl+C: the run
@@ -79,7 +66,7 @@ TEST_P(EndSignalTest, EndsAtTheNextTextAndGivesTheTerminalBack) {
   EXPECT_EQ(terminal.row(5), "Analyzing toss log file...") << terminal.dump();
   EXPECT_EQ(terminal.dump().find("Sorting log file..."), std::string::npos) << terminal.dump();
   EXPECT_TRUE(terminal.cursor().visible);
-  expectEchoOn(terminalSettings(terminal, folder_));
+  expectEchoOn(terminalSettings());
   EXPECT_EQ(report(), "");
 }
 
@@ -107,19 +94,8 @@ TEST_P(CrashTest, TerminalStaysUsable) {
 
   EXPECT_TRUE(terminal.cursor().visible) << terminal.dump();
   EXPECT_TRUE(lastPromptInDefaultColours(terminal.styledScreen())) << terminal.styledScreen();
-  expectEchoOn(terminalSettings(terminal, folder_));
-  // A line read by the terminal itself (not by the shell's line editor)
-  // shows the keys typed.
-  // Keys typed before `read` has the terminal would meet the shell's own
-  // line editor, which does not echo them: wait for the word printed just
-  // before it (spelt so that the command line itself does not hold it).
-  terminal.startCommand("printf 'rea%sdy\\n' ''; read -r line; echo \"got $line\"");
-  ASSERT_TRUE(terminal.waitForText("ready")) << terminal.dump();
-  terminal.type("typed");
-  ASSERT_TRUE(terminal.waitForText("typed")) << terminal.dump();
-  terminal.press("Enter");
-  EXPECT_EQ(terminal.waitForStatus(), 0);
-  EXPECT_TRUE(terminal.waitForText("got typed")) << terminal.dump();
+  expectEchoOn(terminalSettings());
+  expectTypedKeysEchoed();
 }
 
 INSTANTIATE_TEST_SUITE_P(FatalSignals, CrashTest, ::testing::Values(SIGSEGV, SIGABRT), signalName);
@@ -138,7 +114,7 @@ TEST_F(InterruptionTest, CtrlZGivesTheTerminalBackAndFgRepaints) {
   ASSERT_NO_FATAL_FAILURE(stopInFirstPause());
   TmuxSession& terminal = *session_;
   EXPECT_TRUE(terminal.cursor().visible) << terminal.dump();
-  expectEchoOn(terminalSettings(terminal, folder_));
+  expectEchoOn(terminalSettings());
 
   ASSERT_NO_FATAL_FAILURE(scribbleAndContinue(terminal));
   ASSERT_EQ(terminal.waitForStatus(std::chrono::seconds(30)), 0) << terminal.dump();
@@ -180,7 +156,7 @@ TEST_P(BackgroundTest, ContinuedInTheBackgroundLeavesTheTerminalAlone) {
 
   EXPECT_EQ(terminal.dump().find("QVSUM v1.0"), std::string::npos) << terminal.dump();
   EXPECT_TRUE(terminal.cursor().visible);
-  expectEchoOn(terminalSettings(terminal, folder_));
+  expectEchoOn(terminalSettings());
   EXPECT_EQ(wholeReportBlocks(report()), GetParam().reportBlocks) << report();
 }
 
@@ -197,7 +173,7 @@ TEST_F(InterruptionTest, StartedInTheBackgroundRunsWithoutTheScreen) {
   ASSERT_EQ(terminal.waitForStatus(), 0) << terminal.dump();
   EXPECT_EQ(terminal.dump().find("QVSUM v1.0"), std::string::npos) << terminal.dump();
   EXPECT_TRUE(terminal.cursor().visible);
-  expectEchoOn(terminalSettings(terminal, folder_));
+  expectEchoOn(terminalSettings());
 }
 
 // A stop the program cannot catch (SIGSTOP) gives it no chance to give

@@ -36,8 +36,8 @@ class TerminalRun : public ::testing::Test {
   }
 
   // A shell on a screen of that size, in the folder.
-  TmuxSession& openTerminal(int columns, int rows) {
-    session_ = std::make_unique<TmuxSession>(columns, rows, folder_.path());
+  TmuxSession& openTerminal(int columns, int rows, ShellKind kind = ShellKind::Bash) {
+    session_ = std::make_unique<TmuxSession>(columns, rows, folder_.path(), kind);
     return *session_;
   }
 
@@ -57,9 +57,38 @@ class TerminalRun : public ::testing::Test {
     return fileExists(path) ? readFile(path) : "";
   }
 
+  // The terminal's settings as `stty -a` shows them in the shell.
+  std::string terminalSettings() {
+    session_->startCommand("stty -a > stty.txt");
+    if (session_->waitForStatus() != 0) return "";
+    return readFile(folder_.file("stty.txt"));
+  }
+
+  // A line read by the terminal itself (not by the shell's line editor)
+  // shows the keys typed.
+  void expectTypedKeysEchoed() {
+    TmuxSession& terminal = *session_;
+    // Keys typed before `read` has the terminal would meet the shell's own
+    // line editor, which does not echo them: wait for the word printed just
+    // before it (spelt so that the command line itself does not hold it).
+    terminal.startCommand("printf 'rea%sdy\\n' ''; read -r line; echo \"got $line\"");
+    ASSERT_TRUE(terminal.waitForText("ready")) << terminal.dump();
+    terminal.type("typed");
+    ASSERT_TRUE(terminal.waitForText("typed")) << terminal.dump();
+    terminal.press("Enter");
+    EXPECT_EQ(terminal.waitForStatus(), 0);
+    EXPECT_TRUE(terminal.waitForText("got typed")) << terminal.dump();
+  }
+
   TempDir folder_;
   std::unique_ptr<TmuxSession> session_;
 };
+
+inline void expectEchoOn(const std::string& settings) {
+  EXPECT_NE(settings.find(" echo "), std::string::npos) << settings;
+  EXPECT_NE(settings.find(" icanon "), std::string::npos) << settings;
+  EXPECT_EQ(settings.find("-echoctl"), std::string::npos) << settings;
+}
 
 // How many report blocks `report` holds, each whole: a header, its lines
 // and the total with the empty line after it. -1 when one is cut short.
