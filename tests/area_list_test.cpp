@@ -16,7 +16,7 @@
 #include "report/name_sort.h"
 #include "support/faulty_os.h"
 #include "support/temp_dir.h"
-#include "textio/error_numbers.h"
+#include "base/error_numbers.h"
 #include "textio/fatal_error.h"
 #include "textio/line_source.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/failures.h"
-#include "textio/error_numbers.h"
+#include "base/error_numbers.h"
 
 namespace qvsum {
 namespace {

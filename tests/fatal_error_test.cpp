@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "textio/error_numbers.h"
+#include "base/error_numbers.h"
 
 namespace qvsum {
 namespace {

@@ -12,7 +12,7 @@
 #include "support/fatal_capture.h"
 #include "support/faulty_os.h"
 #include "support/temp_dir.h"
-#include "textio/error_numbers.h"
+#include "base/error_numbers.h"
 #include "textio/line_source.h"
 #include "textio/text_file.h"
 

@@ -13,7 +13,7 @@
 #include "support/native_os.h"
 #include "support/fatal_capture.h"
 #include "support/temp_dir.h"
-#include "textio/error_numbers.h"
+#include "base/error_numbers.h"
 #include "textio/fatal_error.h"
 #include "textio/file_table.h"
 

@@ -1,6 +1,6 @@
 // Location numbers tell a user's report of a failure apart: each is its own,
 // above zero, and the list the check runs over holds every one of them.
-#include "textio/locations.h"
+#include "base/locations.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ TEST(LocationsTest, EveryLocationIsAboveZeroAndUnique) {
 // A location added to the enum but not to the list would escape the check
 // above: compare the list with the numbers the header declares.
 TEST(LocationsTest, TheListHoldsEveryDeclaredLocation) {
-  std::ifstream header(QVSUM_SOURCE_DIR "/src/textio/locations.h");
+  std::ifstream header(QVSUM_SOURCE_DIR "/src/base/locations.h");
   ASSERT_TRUE(header) << "header not found";
   std::stringstream text;
   text << header.rdbuf();

@@ -18,7 +18,7 @@
 #include "support/fake_platform.h"
 #include "support/screen_rows.h"
 #include "support/temp_dir.h"
-#include "textio/error_numbers.h"
+#include "base/error_numbers.h"
 #include "textio/fatal_error.h"
 #include "textio/format.h"
 

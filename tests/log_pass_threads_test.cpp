@@ -19,7 +19,7 @@
 #include "support/forwarding_os.h"
 #include "support/generated_log.h"
 #include "support/temp_dir.h"
-#include "textio/error_numbers.h"
+#include "base/error_numbers.h"
 #include "textio/fatal_error.h"
 #include "textio/file_table.h"
 

@@ -12,7 +12,7 @@
 #include "support/fake_platform.h"
 #include "support/faulty_os.h"
 #include "support/temp_dir.h"
-#include "textio/error_numbers.h"
+#include "base/error_numbers.h"
 #include "textio/fatal_error.h"
 
 namespace qvsum {

@@ -22,7 +22,7 @@
 #include "support/screen_rows.h"
 #include "support/temp_dir.h"
 #include "support/terminal_screen.h"
-#include "textio/cp437.h"
+#include "base/cp437.h"
 #include "textio/format.h"
 
 namespace qvsum {

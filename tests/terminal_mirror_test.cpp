@@ -10,7 +10,7 @@
 #include "support/fake_platform.h"
 #include "support/terminal_screen.h"
 #include "textio/console.h"
-#include "textio/cp437.h"
+#include "base/cp437.h"
 #include "textio/pause.h"
 
 namespace qvsum {

@@ -16,7 +16,7 @@
 #include "support/fatal_capture.h"
 #include "support/forwarding_os.h"
 #include "support/temp_dir.h"
-#include "textio/error_numbers.h"
+#include "base/error_numbers.h"
 #include "textio/file_table.h"
 
 namespace qvsum {

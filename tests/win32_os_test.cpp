@@ -17,7 +17,7 @@
 #include "platform/win32_text.h"
 #include "support/fatal_capture.h"
 #include "support/temp_dir.h"
-#include "textio/error_numbers.h"
+#include "base/error_numbers.h"
 #include "textio/file_table.h"
 #include "textio/upper_case.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "logpass/line_classifier.h"
-#include "textio/error_numbers.h"
+#include "base/error_numbers.h"
 #include "textio/fatal_error.h"
 #include "textio/file_names.h"
 #include "textio/line_source.h"

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "platform/failures.h"
-#include "textio/error_numbers.h"
+#include "base/error_numbers.h"
 
 namespace qvsum {
 namespace {

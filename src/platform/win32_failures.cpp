@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "platform/failures.h"
-#include "textio/error_numbers.h"
+#include "base/error_numbers.h"
 
 namespace qvsum {
 namespace {

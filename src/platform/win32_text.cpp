@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "textio/cp437.h"
+#include "base/cp437.h"
 
 namespace qvsum {
 namespace {

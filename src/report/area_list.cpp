@@ -6,7 +6,7 @@
 
 #include "report/name_hash.h"
 #include "report/name_sort.h"
-#include "textio/error_numbers.h"
+#include "base/error_numbers.h"
 #include "textio/fatal_error.h"
 
 namespace qvsum {

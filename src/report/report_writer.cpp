@@ -5,10 +5,10 @@
 #include <string>
 
 #include "textio/byte_words.h"
-#include "textio/error_numbers.h"
+#include "base/error_numbers.h"
 #include "textio/fatal_error.h"
 #include "textio/format.h"
-#include "textio/program_identity.h"
+#include "base/program_identity.h"
 
 namespace qvsum {
 namespace {

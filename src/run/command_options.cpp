@@ -3,7 +3,7 @@
 #include "platform/help_conventions.h"
 #include "run/log_name.h"
 #include "textio/file_names.h"
-#include "textio/program_identity.h"
+#include "base/program_identity.h"
 
 namespace qvsum {
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/clock.h"
 #include "platform/parallel_map.h"
 #include "textio/file_table.h"
-#include "textio/locations.h"
+#include "base/locations.h"
 
 namespace qvsum {
 

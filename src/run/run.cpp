@@ -6,10 +6,10 @@
 #include "run/command_options.h"
 #include "run/kind_phases.h"
 #include "run/log_name.h"
-#include "textio/error_numbers.h"
+#include "base/error_numbers.h"
 #include "textio/fatal_error.h"
 #include "textio/pause.h"
-#include "textio/program_identity.h"
+#include "base/program_identity.h"
 
 namespace qvsum {
 namespace {

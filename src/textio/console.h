@@ -13,7 +13,7 @@
 #include "platform/clock.h"
 #include "platform/end_requests.h"
 #include "platform/terminal.h"
-#include "textio/locations.h"
+#include "base/locations.h"
 #include "textio/terminal_mirror.h"
 
 namespace qvsum {

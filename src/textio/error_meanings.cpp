@@ -1,6 +1,6 @@
 #include "textio/error_meanings.h"
 
-#include "textio/error_numbers.h"
+#include "base/error_numbers.h"
 
 namespace qvsum {
 

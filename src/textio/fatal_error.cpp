@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "textio/error_meanings.h"
-#include "textio/program_identity.h"
+#include "base/program_identity.h"
 
 namespace qvsum {
 namespace {

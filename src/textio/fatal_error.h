@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "textio/locations.h"
+#include "base/locations.h"
 
 namespace qvsum {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "textio/error_numbers.h"
+#include "base/error_numbers.h"
 #include "textio/fatal_error.h"
 #include "textio/file_names.h"
 #include "textio/os_errors.h"

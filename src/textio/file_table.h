@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/os.h"
-#include "textio/locations.h"
+#include "base/locations.h"
 #include "textio/text_file.h"
 
 namespace qvsum {

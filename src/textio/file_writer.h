@@ -12,7 +12,7 @@
 
 #include "platform/os.h"
 #include "textio/byte_words.h"
-#include "textio/locations.h"
+#include "base/locations.h"
 
 namespace qvsum {
 

@@ -8,7 +8,7 @@
 
 #include "platform/clock.h"
 #include "textio/file_table.h"
-#include "textio/locations.h"
+#include "base/locations.h"
 
 namespace qvsum {
 

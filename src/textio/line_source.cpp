@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "textio/error_numbers.h"
+#include "base/error_numbers.h"
 #include "textio/fatal_error.h"
 #include "textio/os_errors.h"
 

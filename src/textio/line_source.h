@@ -22,7 +22,7 @@
 #include <string_view>
 
 #include "platform/os.h"
-#include "textio/locations.h"
+#include "base/locations.h"
 
 #if defined(__SSE2__) && !defined(QVSUM_NO_SIMD)
 #include <emmintrin.h>

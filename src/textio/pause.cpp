@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "textio/error_numbers.h"
+#include "base/error_numbers.h"
 #include "textio/fatal_error.h"
 
 namespace qvsum {

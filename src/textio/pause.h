@@ -7,7 +7,7 @@
 
 #include "platform/clock.h"
 #include "textio/console.h"
-#include "textio/locations.h"
+#include "base/locations.h"
 
 namespace qvsum {
 

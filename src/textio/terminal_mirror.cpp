@@ -5,7 +5,7 @@
 #include <string>
 
 #include "textio/console.h"
-#include "textio/cp437.h"
+#include "base/cp437.h"
 
 namespace qvsum {
 namespace {

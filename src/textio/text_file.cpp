@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "textio/error_numbers.h"
+#include "base/error_numbers.h"
 #include "platform/failures.h"
 #include "textio/fatal_error.h"
 #include "textio/os_errors.h"

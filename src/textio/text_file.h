@@ -13,7 +13,7 @@
 #include "textio/file_names.h"
 #include "textio/file_writer.h"
 #include "textio/line_source.h"
-#include "textio/locations.h"
+#include "base/locations.h"
 
 namespace qvsum {
 

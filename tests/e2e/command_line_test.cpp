@@ -15,7 +15,7 @@
 #include "support/binary_run.h"
 #include "support/folder_files.h"
 #include "support/temp_dir.h"
-#include "textio/locations.h"
+#include "base/locations.h"
 
 namespace qvsum {
 namespace {

@@ -6,7 +6,7 @@
 #include "line_rules.h"
 #include "logpass/line_classifier.h"
 #include "textio/blanks.h"
-#include "textio/error_numbers.h"
+#include "base/error_numbers.h"
 #include "textio/fatal_error.h"
 #include "textio/line_source.h"
 #include "textio/text_file.h"

@@ -15,7 +15,7 @@
 #include "report/area_list.h"
 #include "support/generated_log.h"
 #include "support/temp_dir.h"
-#include "textio/error_numbers.h"
+#include "base/error_numbers.h"
 #include "textio/fatal_error.h"
 #include "textio/file_table.h"
 

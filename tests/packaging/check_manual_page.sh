@@ -2,7 +2,7 @@
 # The manual page renders without a single warning, both as man(1) shows it
 # and through groff directly, has the sections a reader looks for, and
 # explains every error number the program has.
-#   usage: check_manual_page.sh docs/qvsum.1 src/textio/error_numbers.h
+#   usage: check_manual_page.sh docs/qvsum.1 src/base/error_numbers.h
 # Exits 77 (skipped) where groff is not installed.
 set -eu
 page=$1

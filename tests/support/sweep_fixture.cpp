@@ -4,7 +4,7 @@
 #include <string>
 
 #include "support/temp_dir.h"
-#include "textio/locations.h"
+#include "base/locations.h"
 
 namespace qvsum::testing {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "run/run.h"
 #include "terminal/terminal_run.h"
-#include "textio/locations.h"
+#include "base/locations.h"
 
 namespace qvsum::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "textio/cp437.h"
+#include "base/cp437.h"
 
 #include <array>
 
