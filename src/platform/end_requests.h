@@ -29,4 +29,9 @@ void installEndRequestHandlers(EndRequests& requests);
 // it, so that the caller (a shell loop) sees the run was interrupted.
 [[noreturn]] void endProcessAsRequested(int signalNumber);
 
+// Whether a request is pending for the requests the handlers record, for
+// code that cannot be handed them: the terminal's writes, made from signal
+// handlers too. Async-signal-safe.
+bool endRequestRecorded() noexcept;
+
 }  // namespace qvsum

@@ -39,4 +39,6 @@ void endProcessAsRequested(int signalNumber) {
   _exit(128 + signalNumber);  // only when the signal could not end it
 }
 
+bool endRequestRecorded() noexcept { return target != nullptr && target->pending(); }
+
 }  // namespace qvsum

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/end_requests.h"
 #include "platform/posix_terminal.h"
 
 namespace qvsum {
@@ -54,11 +55,14 @@ bool applySettings(const struct termios& settings) {  // async-signal-safe
 }
 
 // The terminal is written without blocking, so that a terminal that stops
-// reading (XOFF) keeps nobody in a write: the wait is in poll, which a
-// signal interrupts.
+// reading (XOFF, a stalled emulator) keeps nobody in a write: the wait is in
+// poll, which a signal interrupts, and which wakes now and then to see
+// whether the run is to end.
+constexpr int kWritableWaitMillis = 100;
+
 void waitUntilWritable() {  // async-signal-safe
   struct pollfd terminal = {ttyFd, POLLOUT, 0};
-  poll(&terminal, 1, -1);
+  poll(&terminal, 1, kWritableWaitMillis);
 }
 
 void writeAll(const char* bytes, std::size_t size) {  // async-signal-safe
@@ -68,6 +72,9 @@ void writeAll(const char* bytes, std::size_t size) {  // async-signal-safe
       bytes += written;
       size -= static_cast<std::size_t>(written);
     } else if (written < 0 && errno == EAGAIN) {
+      // A run asked to end does not wait for a terminal that takes nothing:
+      // what it would show is given up.
+      if (endRequestRecorded()) return;
       waitUntilWritable();
     } else if (!(written < 0 && errno == EINTR && inForeground())) {
       return;  // gone, or refused in the background (TOSTOP)
@@ -263,6 +270,7 @@ void PosixTerminal::write(std::string_view bytes) {
       next += written;
       left -= static_cast<std::size_t>(written);
     } else if (failure == EAGAIN) {
+      if (endRequestRecorded()) return;  // as in writeAll
       waitUntilWritable();  // Ctrl+Z is taken here, between two writes
     } else if (failure != EINTR) {
       return;

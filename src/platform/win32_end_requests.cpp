@@ -62,4 +62,6 @@ void installEndRequestHandlers(EndRequests& requests) {
 // As a Windows program that Ctrl+C ends, so that a calling batch file sees it.
 void endProcessAsRequested(int /*signalNumber*/) { ExitProcess(STATUS_CONTROL_C_EXIT); }
 
+bool endRequestRecorded() noexcept { return target != nullptr && target->pending(); }
+
 }  // namespace qvsum

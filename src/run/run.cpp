@@ -83,14 +83,15 @@ RunOutcome Run::execute(std::string_view commandTail) {
     outcome = {RunEnd::EndRequested};
     discardTypeAhead = true;
   }
-  // Still pending while the files are closed: a flush that waits on a
-  // stalled FIFO gives up on it instead of holding the run.
+  // Still pending while the files are closed and the screen is finished: a
+  // flush that waits on a stalled FIFO, or a paint on a terminal that takes
+  // nothing, gives up instead of holding the run.
   files_.closeAllQuietly();
   if (folderLock_ >= 0) platform_.os.close(folderLock_);
   folderLock_ = -1;
-  if (outcome.end == RunEnd::EndRequested) outcome.signalNumber = platform_.endRequests.take();
   console_->finish();
   terminal.release(discardTypeAhead);
+  if (outcome.end == RunEnd::EndRequested) outcome.signalNumber = platform_.endRequests.take();
   return outcome;
 }
 

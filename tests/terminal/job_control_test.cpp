@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -213,6 +214,35 @@ TEST_P(JobControlTest, EndsAsARunLeftAlone) {
   EXPECT_EQ(written.problem, "");
   EXPECT_EQ(written.blocks, kBlocksLeftAlone);
   expectTypedKeysEchoed();
+}
+
+// A terminal that takes no output keeps the run waiting to paint, but one
+// request still ends it: what it would show then is given up.
+class StalledTerminalTest : public TerminalRun {};
+
+TEST_F(StalledTerminalTest, OneRequestEndsARunWaitingToPaint) {
+  TmuxSession& terminal = openTerminal(80, 25);
+  FedLog log(folder_.file("fifo.log"));
+  ASSERT_TRUE(log.ready());
+  log.send(kFirstLines);
+  terminal.startCommand("clear; " + std::string(binaryPath()) + " fifo.log");
+  pid_t program = 0;
+  ASSERT_TRUE(terminal.waitUntil([&] { return (program = programIn(folder_.path())) > 0; })) << terminal.dump();
+  ASSERT_TRUE(waitUntilBlocked(program, std::chrono::seconds(20))) << "the run does not wait for its log";
+  {
+    TerminalNotRead notRead(terminal);
+    ASSERT_TRUE(notRead.full()) << "the terminal's output queue cannot be filled";
+    log.send(kLastLines);  // a new count to paint, which the terminal does not take
+    ASSERT_TRUE(waitUntilBlocked(program, std::chrono::seconds(20)));
+    ASSERT_EQ(kill(program, SIGTERM), 0);
+    bool ended = false;
+    for (int tries = 0; tries < 2000 && !ended; ++tries) {
+      ended = kill(program, 0) != 0 && errno == ESRCH;
+      if (!ended) usleep(10'000);
+    }
+    EXPECT_TRUE(ended) << "the run still waits for the terminal after the request";
+  }
+  EXPECT_EQ(terminal.waitForStatus(), 128 + SIGTERM) << terminal.dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(
