@@ -69,7 +69,10 @@ void checkFailedRead(std::string_view file, const ReadPlan& plan, const MemoryOs
 void checkOutcome(std::string_view file, const ReadPlan& plan, const ExpectedLines& expected, const MemoryOs& os,
                   const ReadOutcome& outcome, const FailurePlaces& places) {
   if (!outcome.failure) {
-    check(!os.readFailed(), "a failed read not reported");
+    // A stream is read on while it has more at once, so a read past a line
+    // too long may fail: the stop at that line, which ends the run with
+    // error 15, comes first, as it did when no read was made past it.
+    check(!os.readFailed() || outcome.stoppedAtLongLine, "a failed read not reported");
     check(outcome.lines == expected.lines.size(), "fewer lines than the file holds");
     check(outcome.stoppedAtLongLine == expected.tooLong, "a stop at a line that is not too long");
     return;
