@@ -1,8 +1,9 @@
-// Finding short texts in a line: the first two bytes of what is looked for
-// are compared 16 positions at a time, and only where both match is the
-// rest compared. Lines are short, so a search costs a few comparisons, not
-// the setting up of a general one. What is looked for is known when the
-// program is built, so its bytes are compared inline, a word at a time.
+// Finding texts known when the program is built in a line, for the toss
+// and scan tests. The plain form is std::string_view::find. Where SSE2 is
+// there, the first two bytes of what is looked for are compared 16
+// positions at a time and only where both match is the rest compared, a
+// word at a time: lines are short, so a search costs a few comparisons,
+// not the setting up of a general one.
 #pragma once
 
 #include <cstddef>
@@ -10,22 +11,25 @@
 #include <cstring>
 #include <string_view>
 
+#include "textio/byte_words.h"
+
 #if defined(__SSE2__) && !defined(QVSUM_NO_SIMD)
+#define QVSUM_TEXT_SEARCH_SSE2 1
 #include <emmintrin.h>
 #endif
 
 namespace qvsum {
 
+struct TextPositions {
+  std::size_t first = std::string_view::npos;
+  std::size_t second = std::string_view::npos;
+};
+
+#ifdef QVSUM_TEXT_SEARCH_SSE2
 namespace text_search {
 
 constexpr std::size_t kNone = std::string_view::npos;
 constexpr std::size_t kWidth = 16;  // starting positions looked at in one go
-
-inline std::uint64_t wordAt(const char* bytes) {
-  std::uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
-}
 
 // Whether the bytes at `at` are those of `What`, read as whole words.
 template <const std::string_view& What>
@@ -34,8 +38,8 @@ bool sameAs(const char* at) {
   if constexpr (size < 8) {
     return std::memcmp(at, What.data(), size) == 0;
   } else {
-    std::uint64_t difference = wordAt(at + size - 8) ^ wordAt(What.data() + size - 8);
-    for (std::size_t i = 0; i + 8 < size; i += 8) difference |= wordAt(at + i) ^ wordAt(What.data() + i);
+    std::uint64_t difference = loadWord(at + size - 8) ^ loadWord(What.data() + size - 8);
+    for (std::size_t i = 0; i + 8 < size; i += 8) difference |= loadWord(at + i) ^ loadWord(What.data() + i);
     return difference == 0;
   }
 }
@@ -65,7 +69,6 @@ struct PairBits {
 };
 template <const std::string_view& First, const std::string_view& Second>
 PairBits pairsIn(const char* window) {
-#if defined(__SSE2__) && !defined(QVSUM_NO_SIMD)
   __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window));
   __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + 1));
   auto pairs = [&](char one, char two) {
@@ -73,27 +76,18 @@ PairBits pairsIn(const char* window) {
     return static_cast<std::uint32_t>(_mm_movemask_epi8(both));
   };
   return {pairs(First[0], First[1]), pairs(Second[0], Second[1])};
-#else
-  PairBits bits;
-  for (std::size_t i = 0; i < kWidth; ++i) {
-    if (window[i] == First[0] && window[i + 1] == First[1]) bits.first |= std::uint32_t{1} << i;
-    if (window[i] == Second[0] && window[i + 1] == Second[1]) bits.second |= std::uint32_t{1} << i;
-  }
-  return bits;
-#endif
 }
 
 }  // namespace text_search
-
-struct TextPositions {
-  std::size_t first = std::string_view::npos;
-  std::size_t second = std::string_view::npos;
-};
+#endif
 
 // Where `First` and where `Second` first start in `text` at or after
-// `from`, in one pass.
+// `from` (npos for one that does not), in one pass over the text.
 template <const std::string_view& First, const std::string_view& Second>
 TextPositions findTexts(std::string_view text, std::size_t from = 0) {
+#ifndef QVSUM_TEXT_SEARCH_SSE2
+  return {text.find(First, from), text.find(Second, from)};
+#else
   static_assert(First.size() >= 2 && Second.size() >= 2);
   using namespace text_search;
   TextPositions found;
@@ -118,13 +112,20 @@ TextPositions findTexts(std::string_view text, std::size_t from = 0) {
     if (found.second == kNone) found.second = firstMatch<Second>(text, at, bits.second);
     if ((found.first != kNone && found.second != kNone) || at == size - (kWidth + 1)) return found;
   }
+#endif
 }
 
 // Where `What` first starts in `text` at or after `from`; npos when it does
 // not.
 template <const std::string_view& What>
 std::size_t findText(std::string_view text, std::size_t from = 0) {
+#ifndef QVSUM_TEXT_SEARCH_SSE2
+  return text.find(What, from);
+#else
   return findTexts<What, What>(text, from).first;
+#endif
 }
 
 }  // namespace qvsum
+
+#undef QVSUM_TEXT_SEARCH_SSE2
