@@ -59,8 +59,8 @@ const LineCase kCases[] = {
      kScan + "X Processing Message in Y", "X Processing Message in Y"},
     {"prefix cut short is a marker only", "Processing Message inX", "Processing Message inX",
      std::nullopt},
-    // Lines the marked classification tells apart without a search, and
-    // their near misses.
+    // Lines the shortcut decides from the words at their start, and their
+    // near misses.
     {"scan line with the message-base marker later", kScan + "A.MSG Scanning Message Base", std::nullopt,
      std::nullopt},
     {"scan line with the scan marker later", kScan + "A.MSG Scanning B", std::nullopt,

@@ -32,7 +32,7 @@ LineEntries tossAndScanTests(std::string_view line) {
   if (found.first != kNowhere) {
     std::string_view rest = withoutLeadingCopies<kTossPrefix>(line);
     // No scan marker starts inside a toss prefix (it holds no "S"), so the
-    // one found is still there, as many bytes further forward.
+    // one found is still there, as many bytes nearer the start as were cut.
     if (scanAt != kNowhere) scanAt -= line.size() - rest.size();
     line = rest;
     entries.hasToss = true;

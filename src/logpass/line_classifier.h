@@ -14,9 +14,9 @@ namespace qvsum {
 LineEntries tossAndScanTests(std::string_view line);
 
 // What the pass calls for each line: the shortcut for the usual lines, the
-// plain tests for the rest; the same entries either way. Inline: a call,
-// with the entries passed back through memory, would slow down the usual
-// line's classifying by much.
+// plain tests for the rest; the same entries either way. Inline: a call
+// would hand the entries back through memory, a large part of what a usual
+// line costs.
 inline LineEntries classifyLine(std::string_view line) {
   return shortcutApplies(line) ? shortcutEntries(line) : tossAndScanTests(line);
 }
