@@ -59,8 +59,8 @@ const LineCase kCases[] = {
      kScan + "X Processing Message in Y", "X Processing Message in Y"},
     {"prefix cut short is a marker only", "Processing Message inX", "Processing Message inX",
      std::nullopt},
-    // Lines the marked classification tells apart without a search, and
-    // their near misses.
+    // Lines the shortcut decides from the words at their start, and their
+    // near misses.
     {"scan line with the message-base marker later", kScan + "A.MSG Scanning Message Base", std::nullopt,
      std::nullopt},
     {"scan line with the scan marker later", kScan + "A.MSG Scanning B", std::nullopt,
@@ -113,14 +113,13 @@ TEST(LineClassifierTest, FindsTheMarkersAtEveryPositionOfLongAndShortLines) {
   }
 }
 
-// Usual lines are told apart from the words at their start and from where
-// the first two bytes of a marker start: each marker cut short at every
-// byte, at the start and further in, with what may follow it (the line's
-// end, a zero byte, a blank, another marker), at every length around the
-// limits of that shortcut, gives what the plain rules give. Each line lies
-// in a buffer of its own size, so that a read past it is caught by the
+// Each marker cut short at every byte, at the start and further in, with
+// what may follow it (the line's end, a zero byte, a blank, another
+// marker), at every length around the limits of the shortcut. Each line
+// lies in a buffer of its own size, so that a read past it is caught by the
 // address checks.
-TEST(LineClassifierTest, MarkersCutShortAgreeWithThePlainRulesAtEveryLength) {
+template <typename Check>
+void forMarkersCutShort(Check check) {
   const std::string texts[] = {kToss, kScan, "Scanning Message Base", kToss + kScan, kScan + "Scanning Message Base"};
   for (const std::string& text : texts) {
     for (std::size_t cut = 0; cut <= text.size(); ++cut) {
@@ -130,23 +129,60 @@ TEST(LineClassifierTest, MarkersCutShortAgreeWithThePlainRulesAtEveryLength) {
             std::string made = std::string(before, 'x') + text.substr(0, cut) + std::string(after, fill);
             if (after > 0 && fill == 'S') made += "canning ";
             std::vector<char> bytes(made.begin(), made.end());
-            std::string_view line(bytes.data(), bytes.size());
             SCOPED_TRACE(testing::PrintToString(made));
-            LineEntries expected = fuzz::expectedEntries(line);
-            LineEntries found = classifyLine(withoutLeadingBlanks(line));
-            ASSERT_EQ(found.hasToss, expected.hasToss);
-            ASSERT_EQ(found.hasScan, expected.hasScan);
-            if (expected.hasToss) {
-              ASSERT_EQ(found.tossEntry, expected.tossEntry);
-            }
-            if (expected.hasScan) {
-              ASSERT_EQ(found.scanEntry, expected.scanEntry);
-            }
+            check(std::string_view(bytes.data(), bytes.size()));
+            if (testing::Test::HasFatalFailure()) return;
           }
         }
       }
     }
   }
+}
+
+void expectSameEntries(const LineEntries& found, const LineEntries& expected) {
+  ASSERT_EQ(found.hasToss, expected.hasToss);
+  ASSERT_EQ(found.hasScan, expected.hasScan);
+  if (expected.hasToss) {
+    ASSERT_EQ(found.tossEntry, expected.tossEntry);
+  }
+  if (expected.hasScan) {
+    ASSERT_EQ(found.scanEntry, expected.scanEntry);
+  }
+}
+
+// Usual lines are told apart from the words at their start and from where
+// the first two bytes of a marker start: near them, what the pass is given
+// and the plain tests alone both give what the rules give.
+TEST(LineClassifierTest, MarkersCutShortAgreeWithThePlainRulesAtEveryLength) {
+  forMarkersCutShort([](std::string_view line) {
+    LineEntries expected = fuzz::expectedEntries(line);
+    expectSameEntries(classifyLine(withoutLeadingBlanks(line)), expected);
+    expectSameEntries(tossAndScanTests(withoutLeadingBlanks(line)), expected);
+  });
+}
+
+// Every line the shortcut decides, the plain tests decide the same, on the
+// lines near its limits and on the examples.
+TEST(LineClassifierTest, TheShortcutAgreesWithThePlainTestsOnEveryLineItDecides) {
+  std::size_t decided = 0;
+  std::size_t notDecided = 0;
+  auto agree = [&](std::string_view line) {
+    line = withoutLeadingBlanks(line);
+    if (!shortcutApplies(line)) {
+      ++notDecided;
+      return;
+    }
+    ++decided;
+    expectSameEntries(shortcutEntries(line), tossAndScanTests(line));
+  };
+  forMarkersCutShort(agree);
+  for (const LineCase& example : kCases) {
+    SCOPED_TRACE(example.what);
+    agree(example.line);
+  }
+  // Both sides of the shortcut's limits were met.
+  EXPECT_GT(decided, 1000u);
+  EXPECT_GT(notDecided, 1000u);
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "logpass/line_classifier.h"
 #include "base/error_numbers.h"
+#include "logpass/line_classifier.h"
+#include "textio/blanks.h"
 #include "textio/fatal_error.h"
 #include "textio/file_names.h"
 #include "textio/line_source.h"
@@ -86,7 +87,10 @@ void findEntries(LogSlot& slot) noexcept {
     ++slot.lineCount;
     slot.toss.startLine();
     slot.scan.startLine();
-    LineEntries entries = classifyLine(withoutLeadingBlanks(line));
+    std::string_view examined = withoutLeadingBlanks(line);
+    // The toss test, then the scan test on what the toss test left
+    // (tossAndScanTests in line_classifier.cpp).
+    LineEntries entries = classifyLine(examined);
     slot.toss.addIf(entries.hasToss, entries.tossEntry);
     slot.scan.addIf(entries.hasScan, entries.scanEntry);
   }

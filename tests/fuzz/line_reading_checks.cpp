@@ -26,14 +26,20 @@ bool inside(std::string_view part, std::string_view whole) {
   return part.empty() || (part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size());
 }
 
+// The entries `got` are those the rules give; `what` names who gave them.
+void checkSameEntries(const LineEntries& got, const LineEntries& want, const char* what) {
+  check(got.hasToss == want.hasToss && got.hasScan == want.hasScan, what);
+  check(!want.hasToss || got.tossEntry == want.tossEntry, what);
+  check(!want.hasScan || got.scanEntry == want.scanEntry, what);
+}
+
 void checkEntries(std::string_view line) {
   LineEntries want = expectedEntries(line);
   LineEntries got = classifyLine(withoutLeadingBlanks(line));
-  check(got.hasToss == want.hasToss, "toss test");
-  check(got.hasScan == want.hasScan, "scan test");
-  if (want.hasToss) check(got.tossEntry == want.tossEntry, "toss entry");
-  if (want.hasScan) check(got.scanEntry == want.scanEntry, "scan entry");
+  checkSameEntries(got, want, "the classifier's entries");
   check(inside(got.tossEntry, line) && inside(got.scanEntry, line), "an entry that is no view into its line");
+  // The plain tests alone, also on the lines the shortcut decides.
+  checkSameEntries(tossAndScanTests(withoutLeadingBlanks(line)), want, "the plain tests' entries");
 }
 
 // What reading gave: the lines handed out (each already compared), and how
