@@ -30,7 +30,6 @@ class NameArena {
     return {chunk + (offset & (kChunkSize - 1)), lengthOf(ref)};
   }
   static std::size_t lengthOf(Ref ref) { return static_cast<std::size_t>(ref & kLengthMask); }
-  std::size_t chunkCount() const { return chunks_.size(); }
 
  private:
   static constexpr int kLengthBits = 16;
