@@ -27,8 +27,8 @@ bool AreaList::load(ListKind kind, std::uint64_t count) {
     return false;
   }
 
-  // Exactly `count` lines, each one's area name counted; none after them is
-  // looked at.
+  // Exactly `count` lines, each one's area name (a scan entry up to its
+  // first ".") counted; none after them is looked at.
   TextFile& list = files_.open(kListOrSortedFile, listFile, OpenMode::Read, Location::ListReadOpen);
   LineSource& lines = list.lines(Location::ListReadLine);
   std::uint64_t read = 0;

@@ -21,7 +21,8 @@ class AreaList {
   AreaList(FileTable& files, ParallelMap& map, const NameKey& key) : files_(files), names_(map, key) {}
 
   // False (and the list file deleted) when the list file is empty. Reads
-  // exactly `count` lines; fewer in the file end the run with error 62.
+  // exactly `count` lines; fewer in the file end the run with the
+  // read-past-end error.
   bool load(ListKind kind, std::uint64_t count);
   void sort();
   void writeSorted();
