@@ -29,6 +29,7 @@ class AreaList {
 
  private:
   void writeLines(TextFile& sorted, std::string_view name, std::uint64_t times);
+  void writeDoubledCopies(TextFile& sorted, std::string_view name, std::uint64_t times);
 
   FileTable& files_;
   ListKind kind_ = ListKind::Toss;
