@@ -46,7 +46,7 @@ class AreaListTest : public ::testing::Test {
     list.sort();
     list.writeSorted();
     EXPECT_EQ(files.openCount(), 0u);
-    return readFile(std::string(filesOf(kind).sortedFile));
+    return readFile(std::string(detailsOf(kind).sortedFile));
   }
 
   // The list file of `entries` and one line more, loaded with a count of
@@ -56,7 +56,7 @@ class AreaListTest : public ::testing::Test {
                               const std::vector<std::string>& names) {
     for (std::uint64_t count : {entries.size(), entries.size() - 1}) {
       SCOPED_TRACE(count);
-      writeFile(std::string(filesOf(kind).listFile), asFile(entries) + ".NOT READ\r\n");
+      writeFile(std::string(detailsOf(kind).listFile), asFile(entries) + ".NOT READ\r\n");
       std::vector<std::string> reference(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(count));
       std::sort(reference.begin(), reference.end());
       EXPECT_EQ(sortedFile(kind, count), asFile(reference));
@@ -172,7 +172,7 @@ TEST_F(AreaListTest, NamesOfEveryLengthAreToldApartByEveryByte) {
 TEST_F(AreaListTest, MergedAndUnmergedListsWriteTheSameSortedFile) {
   auto expectSortedLikeReference = [this](ListKind kind, const std::vector<std::string>& entries,
                                           const std::vector<std::string>& names) {
-    writeFile(std::string(filesOf(kind).listFile), asFile(entries));
+    writeFile(std::string(detailsOf(kind).listFile), asFile(entries));
     std::vector<std::string> reference = names;
     std::sort(reference.begin(), reference.end());
     EXPECT_EQ(sortedFile(kind, entries.size()), asFile(reference));

@@ -44,12 +44,12 @@ class ReportWriterTest : public ::testing::Test {
   void writeBlockFrom(ListKind kind, const std::vector<std::string>& sortedLines) {
     std::string sorted;
     for (const std::string& line : sortedLines) sorted += line + "\r\n";
-    writeFile(std::string(filesOf(kind).listFile), "the list file\r\n");
-    writeFile(std::string(filesOf(kind).sortedFile), sorted);
+    writeFile(std::string(detailsOf(kind).listFile), "the list file\r\n");
+    writeFile(std::string(detailsOf(kind).sortedFile), sorted);
     ReportWriter(files, clock).writeBlock(kind);
     EXPECT_EQ(files.openCount(), 0u);
-    EXPECT_FALSE(fileExists(std::string(filesOf(kind).listFile)));
-    EXPECT_FALSE(fileExists(std::string(filesOf(kind).sortedFile)));
+    EXPECT_FALSE(fileExists(std::string(detailsOf(kind).listFile)));
+    EXPECT_FALSE(fileExists(std::string(detailsOf(kind).sortedFile)));
   }
   std::string report() const { return readFile("qvsum.rpt"); }
 

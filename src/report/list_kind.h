@@ -9,18 +9,19 @@ namespace qvsum {
 
 enum class ListKind { Toss, Scan };
 
-struct KindFiles {
+// A kind's files and the texts of its report block.
+struct KindDetails {
   std::string_view listFile;
   std::string_view sortedFile;
   std::string_view title;
   std::string_view totalLabel;
 };
 
-inline const KindFiles& filesOf(ListKind kind) {
-  static constexpr KindFiles kToss = {kTossListFile, kTossSortedFile, "Message Areas Tossed",
-                                      "Total Messages Tossed:"};
-  static constexpr KindFiles kScan = {kScanListFile, kScanSortedFile, "Message Areas Scanned",
-                                      "Total Messages Scanned:"};
+inline const KindDetails& detailsOf(ListKind kind) {
+  static constexpr KindDetails kToss = {kTossListFile, kTossSortedFile, "Message Areas Tossed",
+                                        "Total Messages Tossed:"};
+  static constexpr KindDetails kScan = {kScanListFile, kScanSortedFile, "Message Areas Scanned",
+                                        "Total Messages Scanned:"};
   return kind == ListKind::Toss ? kToss : kScan;
 }
 

@@ -16,8 +16,9 @@ class NameArena {
  public:
   using Ref = std::uint64_t;
 
-  // May throw std::bad_alloc. Names are at most 65,535 bytes.
-  Ref add(std::string_view name) {
+  // May throw std::bad_alloc. Names are at most 65,535 bytes. Inline
+  // wherever it is called, since a list of distinct names adds one per entry.
+  [[gnu::always_inline]] inline Ref add(std::string_view name) {
     if (chunks_.empty() || name.size() > kChunkSize - used_) startChunk();
     std::uint64_t offset = ((chunks_.size() - 1) << kChunkBits) | used_;
     copyBytes(chunks_.back().get() + used_, name.data(), name.size());
@@ -30,7 +31,6 @@ class NameArena {
     return {chunk + (offset & (kChunkSize - 1)), lengthOf(ref)};
   }
   static std::size_t lengthOf(Ref ref) { return static_cast<std::size_t>(ref & kLengthMask); }
-  std::size_t chunkCount() const { return chunks_.size(); }
 
  private:
   static constexpr int kLengthBits = 16;

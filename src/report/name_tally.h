@@ -1,8 +1,8 @@
-// The area names of one batch of a list file, counted apart from the area
-// list so that batches can be counted side by side: each distinct name
-// once, in the order it first came, with its hash and its number of lines.
-// A batch of too many distinct names is left for the list to take line by
-// line.
+// The area names of one batch of a list file, tallied apart from the
+// list's counts (NameCounts) so that batches can be tallied side by side:
+// each distinct name once, in the order it first came, with its hash and
+// its number of lines. A batch of too many distinct names is left for the
+// counts to take line by line.
 #pragma once
 
 #include <cstddef>

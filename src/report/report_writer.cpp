@@ -21,15 +21,15 @@ constexpr int kCountColumn = 45;
 }  // namespace
 
 void ReportWriter::writeBlock(ListKind kind) {
-  const KindFiles& texts = filesOf(kind);
+  const KindDetails& details = detailsOf(kind);
   bool scan = kind == ListKind::Scan;
 
   // The first line is read on its own, then again as the counting pass's
   // first line, where it starts the first run.
-  files_.open(kSortedFile, texts.sortedFile, OpenMode::Read, Location::PrimingOpen);
+  files_.open(kSortedFile, details.sortedFile, OpenMode::Read, Location::PrimingOpen);
   std::string previous(files_.readLine(kSortedFile, Location::PrimingReadLine));
   files_.close(kSortedFile, Location::PrimingClose);
-  TextFile& sorted = files_.open(kSortedFile, texts.sortedFile, OpenMode::Read, Location::CountingOpen);
+  TextFile& sorted = files_.open(kSortedFile, details.sortedFile, OpenMode::Read, Location::CountingOpen);
   files_.open(kReport, kReportFile, OpenMode::Append, Location::ReportOpen);
 
   LocalTime now = clock_.localTime();
@@ -45,7 +45,7 @@ void ReportWriter::writeBlock(ListKind kind) {
   files_.endLine(kReport, Location::HeaderEnd);
   files_.endLine(kReport, Location::HeaderGapEnd);
   tabTo(files_, kReport, kNameColumn, Location::TitleTab);
-  files_.write(kReport, texts.title, Location::TitleWrite);
+  files_.write(kReport, details.title, Location::TitleWrite);
   files_.endLine(kReport, Location::TitleEnd);
   files_.endLine(kReport, Location::TitleGapEnd);
 
@@ -76,7 +76,7 @@ void ReportWriter::writeBlock(ListKind kind) {
       }
       if (!scan) total += count;
     }
-    if (lines.stoppedAtLongLine()) fatalError(error::kLineTooLong, Location::CountingReadLine, texts.sortedFile);
+    if (lines.stoppedAtLongLine()) fatalError(error::kLineTooLong, Location::CountingReadLine, details.sortedFile);
   }
   writeAreaLine(previous, run + adjust);
   if (scan) total += run + adjust;
@@ -85,15 +85,15 @@ void ReportWriter::writeBlock(ListKind kind) {
   files_.write(kReport, "----", Location::UnderlineWrite);
   files_.endLine(kReport, Location::UnderlineEnd);
   tabTo(files_, kReport, kNameColumn, Location::TotalLabelTab);
-  files_.write(kReport, texts.totalLabel, Location::TotalLabelWrite);
+  files_.write(kReport, details.totalLabel, Location::TotalLabelWrite);
   tabTo(files_, kReport, kCountColumn, Location::TotalCountTab);
   files_.write(kReport, formatCount(total), Location::TotalCountWrite);
   files_.endLine(kReport, Location::TotalEnd);
   files_.endLine(kReport, Location::BlockGapEnd);
 
   files_.closeAll(Location::BlockCloseAll);
-  removeFile(files_.os(), texts.listFile, Location::BlockRemoveList);
-  removeFile(files_.os(), texts.sortedFile, Location::BlockRemoveSorted);
+  removeFile(files_.os(), details.listFile, Location::BlockRemoveList);
+  removeFile(files_.os(), details.sortedFile, Location::BlockRemoveSorted);
 }
 
 void ReportWriter::writeAreaLine(std::string_view name, std::int64_t value) {

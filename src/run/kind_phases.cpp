@@ -22,30 +22,28 @@ constexpr PhaseSteps kTossPhase = {ListKind::Toss, "Analyzing toss log file...",
 constexpr PhaseSteps kScanPhase = {ListKind::Scan, "Analyzing scan log file...", std::nullopt,
                                    Location::ScanSortingPause, Location::ScanWritingPause};
 
-void runPhase(const PhaseSteps& steps, std::uint64_t count, std::optional<AreaList>& list,
-              FileTable& files, Clock& clock, ParallelMap& map, const NameKey& key, const PhaseActions& actions) {
-  actions.showLine(steps.announcement);
-  if (steps.announcementPause) actions.pause(*steps.announcementPause);
-  list.reset();  // never two kinds in memory
-  list.emplace(files, map, key);
-  if (!list->load(steps.kind, count)) return;
-  actions.showLine("Sorting log file...");
-  actions.pause(steps.sortingPause);
-  list->sort();
-  list->writeSorted();
-  actions.showLine("Writing log file...");
-  actions.pause(steps.writingPause);
-  ReportWriter(files, clock).writeBlock(steps.kind);
-}
-
 }  // namespace
 
 void runKindPhases(FileTable& files, Clock& clock, ParallelMap& map, const PhaseActions& actions,
                    LogCounts counts, std::uint64_t nameSeed) {
   NameKey key = NameKey::fromSeed(nameSeed);
   std::optional<AreaList> list;
-  runPhase(kTossPhase, counts.tossCount, list, files, clock, map, key, actions);
-  runPhase(kScanPhase, counts.scanCount, list, files, clock, map, key, actions);
+  auto runPhase = [&](const PhaseSteps& steps, std::uint64_t count) {
+    actions.showLine(steps.announcement);
+    if (steps.announcementPause) actions.pause(*steps.announcementPause);
+    list.reset();  // never two kinds in memory
+    list.emplace(files, map, key);
+    if (!list->load(steps.kind, count)) return;  // an empty list file: the kind is dropped
+    actions.showLine("Sorting log file...");
+    actions.pause(steps.sortingPause);
+    list->sort();
+    list->writeSorted();
+    actions.showLine("Writing log file...");
+    actions.pause(steps.writingPause);
+    ReportWriter(files, clock).writeBlock(steps.kind);
+  };
+  runPhase(kTossPhase, counts.tossCount);
+  runPhase(kScanPhase, counts.scanCount);
 }
 
 }  // namespace qvsum
