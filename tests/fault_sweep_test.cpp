@@ -23,6 +23,7 @@
 #include "run/run.h"
 #include "support/fake_platform.h"
 #include "support/faulty_os.h"
+#include "support/forwarding_os.h"
 #include "support/sweep_fixture.h"
 #include "support/temp_dir.h"
 #include "textio/error_meanings.h"
@@ -100,9 +101,9 @@ unsigned presentListFiles() {
 
 // Sits above the faulty Os and notes every call it is asked, and which
 // descriptors are open.
-class RecordingOs final : public Os {
+class RecordingOs final : public testing::ForwardingOs {
  public:
-  explicit RecordingOs(Os& next) : next_(next) {}
+  explicit RecordingOs(Os& next) : testing::ForwardingOs(next) {}
 
   std::vector<CallRecord> calls;
   std::map<int, std::string> openFiles;
@@ -189,8 +190,6 @@ class RecordingOs final : public Os {
     auto found = openFiles.find(fd);
     return note(kind, found == openFiles.end() ? std::string() : found->second);
   }
-
-  Os& next_;
 };
 
 std::string callText(const CallRecord& call) {
