@@ -33,10 +33,9 @@ namespace {
 
 using testing::FaultyOs;
 using testing::OsCall;
-using testing::ScopedWorkingDirectory;
 using testing::ShortTransfers;
-using testing::TempDir;
 using testing::TestPlatform;
+using testing::WorkingFolder;
 using testing::fileExists;
 using testing::readFile;
 
@@ -374,8 +373,7 @@ class FaultSweep {
   template <typename Arm>
   Trial runOnce(Arm arm, std::vector<CallRecord>* record = nullptr,
                 std::map<std::string, std::string>* written = nullptr) {
-    TempDir folder;
-    ScopedWorkingDirectory inFolder(folder.path());
+    WorkingFolder folder;
     testing::prepareSweepFolder();
     PosixOs posix;
     FaultyOs faulty(posix);

@@ -19,9 +19,8 @@ namespace qvsum {
 namespace {
 
 using testing::ActingClock;
-using testing::ScopedWorkingDirectory;
-using testing::TempDir;
 using testing::TestPlatform;
+using testing::WorkingFolder;
 using testing::fileExists;
 using testing::readFile;
 using testing::writeFile;
@@ -47,8 +46,7 @@ class KindPhasesTest : public ::testing::Test {
     return test.clock.sleeps.size() / kSleepsPerPause;
   }
 
-  TempDir folder;
-  ScopedWorkingDirectory inFolder{folder.path()};
+  WorkingFolder folder;
   TestPlatform test;
   ActingClock clock{test.clock};
   Platform platform{test.os, test.terminal, clock, test.endRequests, test.startFacts, test.parallelMap};

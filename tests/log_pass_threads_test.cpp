@@ -160,8 +160,7 @@ class LogPassThreadsTest : public ::testing::TestWithParam<Setting> {
     return pass(log, pipes, counts, progress);
   }
 
-  testing::TempDir folder;
-  testing::ScopedWorkingDirectory inFolder{folder.path()};
+  testing::WorkingFolder folder;
   testing::NativeOs posix;
 };
 

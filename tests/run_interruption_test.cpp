@@ -24,9 +24,8 @@ namespace qvsum {
 namespace {
 
 using testing::ActingClock;
-using testing::ScopedWorkingDirectory;
-using testing::TempDir;
 using testing::TestPlatform;
+using testing::WorkingFolder;
 
 // The last row with any text on it.
 int lastRowShown(const Console& console) {
@@ -50,8 +49,7 @@ class RunInterruption : public ::testing::TestWithParam<Moment> {};
 
 TEST_P(RunInterruption, StopsBeforeTheNextTextAndShowsTheCursor) {
   const Moment& moment = GetParam();
-  TempDir folder;
-  ScopedWorkingDirectory inFolder(folder.path());
+  WorkingFolder folder;
   testing::writeFile("tosser.log", testing::generateLog(3, 30'000, "I").text());
   TestPlatform test;
   // The request comes at a chosen sleep (a pause sleeps 18 times), or at the
@@ -106,8 +104,7 @@ INSTANTIATE_TEST_SUITE_P(EveryMoment, RunInterruption,
 // In the last pause no text is left to act on the request: the run
 // completes, and the request stays for the program to end by its signal.
 TEST(RunInterruptionAtTheEnd, LastPauseCompletesTheRunAndKeepsTheRequest) {
-  TempDir folder;
-  ScopedWorkingDirectory inFolder(folder.path());
+  WorkingFolder folder;
   testing::writeFile("tosser.log", testing::generateLog(3, 500, "I").text());
   TestPlatform test;
   ActingClock clock(test.clock);
@@ -170,8 +167,7 @@ class RunInterruptionInFileWork : public ::testing::TestWithParam<FileWork> {};
 // and the run ends at the next text.
 TEST_P(RunInterruptionInFileWork, FinishesTheWorkAndEndsAtTheNextText) {
   const FileWork& work = GetParam();
-  TempDir folder;
-  ScopedWorkingDirectory inFolder(folder.path());
+  WorkingFolder folder;
   testing::GeneratedLog log = testing::generateLog(5, 3'000, "W");
   testing::writeFile("tosser.log", log.text());
   TestPlatform test;
