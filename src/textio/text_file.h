@@ -46,7 +46,6 @@ class TextFile {
   TextFile& operator=(const TextFile&) = delete;
 
   int number() const { return number_; }
-  OpenMode mode() const { return mode_; }
   // The file opened, as it was at its opening; none for a reserved device.
   const std::optional<FileStatus>& opened() const { return opened_; }
 
@@ -79,7 +78,8 @@ class TextFile {
     writer_->endLine(location);
   }
   std::uint64_t length(Location location);
-  std::int64_t column(Location location) const;
+  // Where the next byte written goes in its line; 0 on a file not written.
+  std::int64_t column() const;
   // Hands the rest of the output to the system and closes.
   void close(Location location);
   // The same without ending the run; 0 or the Os failure.
