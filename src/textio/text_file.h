@@ -26,8 +26,8 @@ struct TextFileOptions {
   std::size_t readSize = 128 * 1024;  // bytes asked for per read
   std::size_t writeBuffer = 64 * 1024;
   // Per read of the log: each read's lines are one step of the log pass's
-  // progress (some 8,000 lines of a usual log) and one item of its work
-  // for a thread, large enough that handing it over costs little.
+  // progress and one item of its work for a thread, large enough that
+  // handing it over costs little.
   std::size_t logReadSize = 256 * 1024;
 };
 
