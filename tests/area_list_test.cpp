@@ -25,8 +25,7 @@ namespace {
 
 using testing::FaultyOs;
 using testing::OsCall;
-using testing::ScopedWorkingDirectory;
-using testing::TempDir;
+using testing::WorkingFolder;
 using testing::fileExists;
 using testing::readFile;
 using testing::writeFile;
@@ -63,8 +62,7 @@ class AreaListTest : public ::testing::Test {
     }
   }
 
-  TempDir folder;
-  ScopedWorkingDirectory inFolder{folder.path()};
+  WorkingFolder folder;
   testing::NativeOs posix;
   FaultyOs os{posix};
   FileTable files{os};

@@ -21,15 +21,13 @@ namespace {
 
 using testing::FaultyOs;
 using testing::OsCall;
-using testing::ScopedWorkingDirectory;
-using testing::TempDir;
+using testing::WorkingFolder;
 using testing::readFile;
 using testing::writeFile;
 
 class CommandOptionsTest : public ::testing::Test {
  protected:
-  TempDir folder;
-  ScopedWorkingDirectory inFolder{folder.path()};
+  WorkingFolder folder;
   testing::NativeOs os;
 };
 
@@ -68,8 +66,7 @@ TEST_F(CommandOptionsTest, AFileOfTheLogsNameMakesTheOptionTheLog) {
   for (const Case& c : {Case{"--help", "--help", false}, Case{"--help", "--HeLp", false},
                         Case{"-h", "-H", true}, Case{"--version", "--VERSION", false},
                         Case{"--version", "--version", true}}) {
-    TempDir here;
-    ScopedWorkingDirectory inHere(here.path());
+    WorkingFolder here;
     if (c.asFolder) {
       ASSERT_TRUE(testing::makeFolder(c.existing));
     } else {

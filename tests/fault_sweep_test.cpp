@@ -23,6 +23,7 @@
 #include "run/run.h"
 #include "support/fake_platform.h"
 #include "support/faulty_os.h"
+#include "support/forwarding_os.h"
 #include "support/sweep_fixture.h"
 #include "support/temp_dir.h"
 #include "textio/error_meanings.h"
@@ -32,10 +33,9 @@ namespace {
 
 using testing::FaultyOs;
 using testing::OsCall;
-using testing::ScopedWorkingDirectory;
 using testing::ShortTransfers;
-using testing::TempDir;
 using testing::TestPlatform;
+using testing::WorkingFolder;
 using testing::fileExists;
 using testing::readFile;
 
@@ -100,9 +100,9 @@ unsigned presentListFiles() {
 
 // Sits above the faulty Os and notes every call it is asked, and which
 // descriptors are open.
-class RecordingOs final : public Os {
+class RecordingOs final : public testing::ForwardingOs {
  public:
-  explicit RecordingOs(Os& next) : next_(next) {}
+  explicit RecordingOs(Os& next) : testing::ForwardingOs(next) {}
 
   std::vector<CallRecord> calls;
   std::map<int, std::string> openFiles;
@@ -189,8 +189,6 @@ class RecordingOs final : public Os {
     auto found = openFiles.find(fd);
     return note(kind, found == openFiles.end() ? std::string() : found->second);
   }
-
-  Os& next_;
 };
 
 std::string callText(const CallRecord& call) {
@@ -375,8 +373,7 @@ class FaultSweep {
   template <typename Arm>
   Trial runOnce(Arm arm, std::vector<CallRecord>* record = nullptr,
                 std::map<std::string, std::string>* written = nullptr) {
-    TempDir folder;
-    ScopedWorkingDirectory inFolder(folder.path());
+    WorkingFolder folder;
     testing::prepareSweepFolder();
     PosixOs posix;
     FaultyOs faulty(posix);

@@ -17,10 +17,9 @@
 namespace qvsum {
 namespace {
 
+using testing::WorkingFolder;
 using testing::fileExists;
 using testing::readFile;
-using testing::ScopedWorkingDirectory;
-using testing::TempDir;
 using testing::writeFile;
 
 constexpr Location kAt = Location::LogOpen;
@@ -35,8 +34,7 @@ class FileNamesTest : public ::testing::Test {
     return names;
   }
 
-  TempDir folder;
-  ScopedWorkingDirectory inFolder{folder.path()};
+  WorkingFolder folder;
   testing::NativeOs os;
   FileTable files{os};
 };

@@ -17,12 +17,11 @@ namespace qvsum {
 namespace {
 
 using testing::FaultyOs;
+using testing::OsCall;
+using testing::WorkingFolder;
 using testing::fatalErrorOf;
 using testing::fileExists;
-using testing::OsCall;
 using testing::readFile;
-using testing::ScopedWorkingDirectory;
-using testing::TempDir;
 using testing::writeFile;
 
 constexpr Location kAt = Location::ListRemoveEmpty;
@@ -36,8 +35,7 @@ class FileTableTest : public ::testing::Test {
     for (int number : {1, 2, 3}) table.write(number, "file " + std::to_string(number), kAt);
   }
 
-  TempDir folder;
-  ScopedWorkingDirectory inFolder{folder.path()};
+  WorkingFolder folder;
   testing::NativeOs real;
   FaultyOs os{real};
 };

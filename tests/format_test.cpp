@@ -16,10 +16,9 @@
 namespace qvsum {
 namespace {
 
+using testing::WorkingFolder;
 using testing::fatalErrorOf;
 using testing::readFile;
-using testing::ScopedWorkingDirectory;
-using testing::TempDir;
 using testing::writeFile;
 
 constexpr Location kAt = Location::HeaderWrite;
@@ -80,8 +79,7 @@ class TabToTest : public ::testing::Test {
 
   std::int64_t reached = -1;  // the output column after the last tabTo
 
-  TempDir folder;
-  ScopedWorkingDirectory inFolder{folder.path()};
+  WorkingFolder folder;
   testing::NativeOs os;
   FileTable files{os};
 };

@@ -18,9 +18,8 @@ namespace {
 
 using testing::FaultyOs;
 using testing::OsCall;
-using testing::ScopedWorkingDirectory;
-using testing::TempDir;
 using testing::TestPlatform;
+using testing::WorkingFolder;
 using testing::fileExists;
 using testing::readFile;
 using testing::writeFile;
@@ -38,8 +37,7 @@ class JobFailuresTest : public ::testing::Test {
   }
   std::string row(int number) const { return testing::trimmedRow(*run_->console(), number); }
 
-  TempDir folder;
-  ScopedWorkingDirectory inFolder{folder.path()};
+  WorkingFolder folder;
   testing::NativeOs posix;
   FaultyOs os{posix};
   TestPlatform test{os};

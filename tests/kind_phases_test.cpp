@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "run/run.h"
+#include "support/acting_clock.h"
 #include "support/fake_platform.h"
 #include "support/screen_rows.h"
 #include "support/temp_dir.h"
@@ -17,34 +18,14 @@
 namespace qvsum {
 namespace {
 
-using testing::FakeClock;
-using testing::ScopedWorkingDirectory;
-using testing::TempDir;
+using testing::ActingClock;
 using testing::TestPlatform;
+using testing::WorkingFolder;
 using testing::fileExists;
 using testing::readFile;
 using testing::writeFile;
 
 constexpr std::size_t kSleepsPerPause = 18;  // one sleep to each tick change
-
-// Forwards to a FakeClock and records an end request when the program asks
-// for its n-th sleep, that is, during a chosen pause.
-class EndRequestingClock final : public Clock {
- public:
-  EndRequestingClock(FakeClock& clock, EndRequests& requests) : clock_(clock), requests_(requests) {}
-  std::size_t requestAtSleep = 0;  // 0: never
-
-  std::int64_t monotonicNanos() override { return clock_.monotonicNanos(); }
-  void sleepUntil(std::int64_t deadline) override {
-    clock_.sleepUntil(deadline);
-    if (clock_.sleeps.size() == requestAtSleep) requests_.record(2);
-  }
-  LocalTime localTime() override { return clock_.localTime(); }
-
- private:
-  FakeClock& clock_;
-  EndRequests& requests_;
-};
 
 class KindPhasesTest : public ::testing::Test {
  protected:
@@ -65,10 +46,9 @@ class KindPhasesTest : public ::testing::Test {
     return test.clock.sleeps.size() / kSleepsPerPause;
   }
 
-  TempDir folder;
-  ScopedWorkingDirectory inFolder{folder.path()};
+  WorkingFolder folder;
   TestPlatform test;
-  EndRequestingClock clock{test.clock, test.endRequests};
+  ActingClock clock{test.clock};
   Platform platform{test.os, test.terminal, clock, test.endRequests, test.startFacts, test.parallelMap};
   std::optional<qvsum::Run> run_;
 };
@@ -140,7 +120,7 @@ TEST_F(KindPhasesTest, ScanEntriesWithoutANameBeforeTheirDot) {
 // phase: the toss block is written whole, and the run ends at the next
 // progress line without showing it.
 TEST_F(KindPhasesTest, EndRequestDuringAPhaseEndsAtTheNextProgressLine) {
-  clock.requestAtSleep = 2 * kSleepsPerPause + 5;  // inside the third pause
+  clock.atSleep(2 * kSleepsPerPause + 5, [this] { test.endRequests.record(2); });  // inside the third pause
   RunOutcome outcome = runOn(kTossLine + kTossLine + kScanLine + kScanLine);
   EXPECT_EQ(outcome.end, RunEnd::EndRequested);
   EXPECT_EQ(rowsFrom5(), (std::vector<std::string>{"Analyzing toss log file...", "Sorting log file...",

@@ -25,8 +25,7 @@
 namespace qvsum {
 namespace {
 
-using testing::ScopedWorkingDirectory;
-using testing::TempDir;
+using testing::WorkingFolder;
 using testing::fileExists;
 using testing::readFile;
 using testing::writeFile;
@@ -46,8 +45,7 @@ class CountingProgress final : public LineProgress {
 
 class LogPassTest : public ::testing::Test {
  protected:
-  TempDir folder;
-  ScopedWorkingDirectory inFolder{folder.path()};
+  WorkingFolder folder;
   testing::NativeOs os;
   FileTable files{os};
   SerialMap map;
@@ -128,8 +126,7 @@ TEST_F(LogPassTest, LogThatIsAnIntermediateFileIsRefusedAndKept) {
                           {"qv.log", "LINK.LOG", "link.log"}, {"tosser.log", "TOSSER.LOG", "qvs.log"}};
   for (const Setup& setup : setups) {
     SCOPED_TRACE(setup.logName);
-    TempDir own;
-    ScopedWorkingDirectory inOwn(own.path());
+    WorkingFolder own;
     writeFile(setup.file, log);
     if (setup.link) {
       ASSERT_EQ(symlink(setup.file, setup.link), 0);
@@ -184,8 +181,7 @@ TEST_F(LogPassTest, AllocatesNothingPerLine) {
 // lines that give no entry drop both kinds, so what is left of the run
 // costs the same for any log.
 TEST(LogPassInARunTest, ProgressDisplayAllocatesNothingPerLine) {
-  TempDir folder;
-  ScopedWorkingDirectory inFolder(folder.path());
+  WorkingFolder folder;
   auto allocationsFor = [](int lines) {
     std::string log;
     for (int i = 0; i < lines; ++i) log += "12:00:00 a line that is neither toss nor scan\r\n";

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/line_rules.h"
 #include "logpass/line_classifier.h"
 #include "logpass/log_pass.h"
 #include "support/native_os.h"
@@ -31,8 +32,8 @@ using testing::OsCall;
 using testing::readFile;
 using testing::writeFile;
 
-// What the plain pass makes of a log held in memory, cut into lines byte
-// by byte by the line rules, with the bytes each line takes up to its end.
+// What the plain pass makes of a log held in memory, cut into lines by the
+// fuzz targets' line rules, with the bytes each line takes up to its end.
 struct Expected {
   std::vector<std::string> toss;
   std::vector<std::string> scan;
@@ -47,22 +48,11 @@ struct Expected {
 
 Expected passLineByLine(const std::string& log) {
   Expected expected;
-  std::size_t end = log.find('\x1A');
-  if (end == std::string::npos) end = log.size();
-  std::size_t firstEnd = log.find_first_of("\r\n");
-  bool lineFeedEnds = firstEnd < end && log[firstEnd] == '\n';
-  for (std::size_t at = 0; at < end;) {
-    std::size_t stop = log.find_first_of(lineFeedEnds ? "\r\n" : "\r", at);
-    if (stop > end) stop = end;
-    if (stop - at > kMaxLineLength) {
-      expected.longLine = true;
-      break;
-    }
-    std::string line = log.substr(at, stop - at);
-    at = stop + (stop < end ? 1 : 0);
-    if (stop < end && log[stop] == '\r' && at < end && log[at] == '\n') ++at;
+  fuzz::ExpectedLines cut = fuzz::expectedLines(log, /*asFirstLineEnd=*/true, /*lastLineCounts=*/true);
+  expected.longLine = cut.tooLong;
+  expected.lineEnds = cut.lineEnds;
+  for (std::string_view line : cut.lines) {
     ++expected.lines;
-    expected.lineEnds.push_back(at);
     LineEntries entries = classifyLine(withoutLeadingBlanks(line));
     if (entries.hasToss) expected.toss.emplace_back(entries.tossEntry);
     if (entries.hasScan) expected.scan.emplace_back(entries.scanEntry);
@@ -170,8 +160,7 @@ class LogPassThreadsTest : public ::testing::TestWithParam<Setting> {
     return pass(log, pipes, counts, progress);
   }
 
-  testing::TempDir folder;
-  testing::ScopedWorkingDirectory inFolder{folder.path()};
+  testing::WorkingFolder folder;
   testing::NativeOs posix;
 };
 

@@ -24,13 +24,12 @@ namespace qvsum {
 namespace {
 
 using testing::FaultyOs;
+using testing::OsCall;
+using testing::ShortTransfers;
+using testing::WorkingFolder;
 using testing::fatalErrorOf;
 using testing::fileExists;
-using testing::OsCall;
 using testing::readFile;
-using testing::ScopedWorkingDirectory;
-using testing::ShortTransfers;
-using testing::TempDir;
 using testing::writeFile;
 
 constexpr Location kAt = Location::TossListOpen;
@@ -55,8 +54,7 @@ TEST(ErrorNumberFor, MapsEveryErrnoOntoTheNearestCondition) {
 
 class OsRefusalTest : public ::testing::Test {
  protected:
-  TempDir folder;
-  ScopedWorkingDirectory inFolder{folder.path()};
+  WorkingFolder folder;
   PosixOs real;
   FaultyOs os{real};
   FileTable files{os};

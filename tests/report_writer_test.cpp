@@ -21,8 +21,7 @@ namespace {
 using testing::FakeClock;
 using testing::FaultyOs;
 using testing::OsCall;
-using testing::ScopedWorkingDirectory;
-using testing::TempDir;
+using testing::WorkingFolder;
 using testing::fileExists;
 using testing::readFile;
 using testing::writeFile;
@@ -53,8 +52,7 @@ class ReportWriterTest : public ::testing::Test {
   }
   std::string report() const { return readFile("qvsum.rpt"); }
 
-  TempDir folder;
-  ScopedWorkingDirectory inFolder{folder.path()};
+  WorkingFolder folder;
   testing::NativeOs os;
   FileTable files{os};
   FakeClock clock;

@@ -31,10 +31,9 @@ namespace {
 using testing::ActingClock;
 using testing::FaultyOs;
 using testing::OsCall;
-using testing::ScopedWorkingDirectory;
-using testing::TempDir;
 using testing::TerminalScreen;
 using testing::TestPlatform;
+using testing::WorkingFolder;
 using testing::fileExists;
 using testing::readFile;
 using testing::writeFile;
@@ -115,8 +114,7 @@ class RunFrameTest : public ::testing::Test {
     EXPECT_TRUE(screen.allNormalColours());
   }
 
-  TempDir folder;
-  ScopedWorkingDirectory inFolder{folder.path()};
+  WorkingFolder folder;
   ObservedOs os;
   TestPlatform test;
   std::optional<qvsum::Run> run_;
@@ -130,8 +128,7 @@ TEST_F(RunFrameTest, StartRefusalsSayWhyOnStandardOutputAndTouchNothing) {
   };
   for (Case c : {Case{false, true, "No DOS 2.0+"}, Case{true, false, "Program too big"},
                  Case{false, false, "No DOS 2.0+"}}) {
-    TempDir here;
-    ScopedWorkingDirectory inHere(here.path());
+    WorkingFolder here;
     writeFile("QUORVEX.LOG", logOf(3));
     FaultyOs counted(test.posixOs);
     TestPlatform refused(counted);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "run/run.h"
+#include "support/acting_clock.h"
 #include "support/fake_platform.h"
 #include "support/forwarding_os.h"
 #include "support/folder_files.h"
@@ -22,41 +23,9 @@
 namespace qvsum {
 namespace {
 
-using testing::FakeClock;
-using testing::ScopedWorkingDirectory;
-using testing::TempDir;
+using testing::ActingClock;
 using testing::TestPlatform;
-
-// FakeClock, which records an end request at a chosen sleep (a pause
-// sleeps 18 times), or at the first clock reading once the log pass has
-// made the toss list (the progress display reads the clock every 1,024
-// lines).
-class InterruptingClock final : public Clock {
- public:
-  InterruptingClock(EndRequests& requests, bool inLogPass, int atSleep)
-      : requests_(requests), inLogPass_(inLogPass), atSleep_(atSleep) {}
-
-  std::int64_t monotonicNanos() override {
-    if (inLogPass_ && testing::fileExists("qv.log")) {
-      requests_.record(SIGTERM);
-      inLogPass_ = false;
-    }
-    return inner_.monotonicNanos();
-  }
-  void sleepUntil(std::int64_t deadline) override {
-    if (++sleeps_ == atSleep_) requests_.record(SIGTERM);
-    inner_.sleepUntil(deadline);
-  }
-  LocalTime localTime() override { return inner_.localTime(); }
-  int sleeps() const { return sleeps_; }
-
- private:
-  FakeClock inner_;
-  EndRequests& requests_;
-  bool inLogPass_;
-  int atSleep_;
-  int sleeps_ = 0;
-};
+using testing::WorkingFolder;
 
 // The last row with any text on it.
 int lastRowShown(const Console& console) {
@@ -80,11 +49,19 @@ class RunInterruption : public ::testing::TestWithParam<Moment> {};
 
 TEST_P(RunInterruption, StopsBeforeTheNextTextAndShowsTheCursor) {
   const Moment& moment = GetParam();
-  TempDir folder;
-  ScopedWorkingDirectory inFolder(folder.path());
+  WorkingFolder folder;
   testing::writeFile("tosser.log", testing::generateLog(3, 30'000, "I").text());
   TestPlatform test;
-  InterruptingClock clock(test.endRequests, moment.inLogPass, moment.atSleep);
+  // The request comes at a chosen sleep (a pause sleeps 18 times), or at the
+  // first reading of the time once the log pass has made the toss list (the
+  // progress display reads the clock every 1,024 lines).
+  ActingClock clock(test.clock);
+  auto requestEnd = [&test] { test.endRequests.record(SIGTERM); };
+  if (moment.inLogPass) {
+    clock.atFirstReadingWhen([] { return testing::fileExists("qv.log"); }, requestEnd);
+  } else {
+    clock.atSleep(static_cast<std::size_t>(moment.atSleep), requestEnd);
+  }
   Platform platform{test.os, test.terminal, clock, test.endRequests, test.startFacts, test.parallelMap};
 
   qvsum::Run run(platform);
@@ -127,16 +104,16 @@ INSTANTIATE_TEST_SUITE_P(EveryMoment, RunInterruption,
 // In the last pause no text is left to act on the request: the run
 // completes, and the request stays for the program to end by its signal.
 TEST(RunInterruptionAtTheEnd, LastPauseCompletesTheRunAndKeepsTheRequest) {
-  TempDir folder;
-  ScopedWorkingDirectory inFolder(folder.path());
+  WorkingFolder folder;
   testing::writeFile("tosser.log", testing::generateLog(3, 500, "I").text());
   TestPlatform test;
-  InterruptingClock clock(test.endRequests, false, 117);
+  ActingClock clock(test.clock);
+  clock.atSleep(117, [&test] { test.endRequests.record(SIGTERM); });
   Platform platform{test.os, test.terminal, clock, test.endRequests, test.startFacts, test.parallelMap};
 
   qvsum::Run run(platform);
   EXPECT_EQ(run.execute("tosser.log").end, RunEnd::Completed);
-  EXPECT_EQ(clock.sleeps(), 7 * 18);
+  EXPECT_EQ(clock.sleepCount(), 7u * 18);
   EXPECT_TRUE(test.endRequests.pending());
   EXPECT_TRUE(run.console()->cursorVisible());
   EXPECT_FALSE(test.terminal.acquired);
@@ -190,8 +167,7 @@ class RunInterruptionInFileWork : public ::testing::TestWithParam<FileWork> {};
 // and the run ends at the next text.
 TEST_P(RunInterruptionInFileWork, FinishesTheWorkAndEndsAtTheNextText) {
   const FileWork& work = GetParam();
-  TempDir folder;
-  ScopedWorkingDirectory inFolder(folder.path());
+  WorkingFolder folder;
   testing::GeneratedLog log = testing::generateLog(5, 3'000, "W");
   testing::writeFile("tosser.log", log.text());
   TestPlatform test;

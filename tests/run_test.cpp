@@ -13,9 +13,8 @@ namespace qvsum {
 namespace {
 
 using testing::FakeClock;
-using testing::ScopedWorkingDirectory;
-using testing::TempDir;
 using testing::TestPlatform;
+using testing::WorkingFolder;
 using testing::fileExists;
 using testing::readFile;
 using testing::writeFile;
@@ -24,8 +23,7 @@ using testing::trimmed;
 
 class RunTest : public ::testing::Test {
  protected:
-  TempDir folder;
-  ScopedWorkingDirectory inFolder{folder.path()};
+  WorkingFolder folder;
   TestPlatform test;
 
   RunOutcome runWith(std::string_view tail) {

@@ -320,7 +320,7 @@ TEST_P(ResizedWindowTest, ShowsTheRowsDownToTheCursorWholeAndTheShellAfterThem) 
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Windows, ResizedWindowTest,
+    WindowSizes, ResizedWindowTest,
     ::testing::Values(WindowCase{"FewerRows", {6, 80}}, WindowCase{"FewerColumns", {25, 40}},
                       WindowCase{"NarrowAndLow", {8, 12}}, WindowCase{"Larger", {30, 100}},
                       WindowCase{"OneColumn", {40, 1}}),

@@ -22,11 +22,10 @@
 namespace qvsum {
 namespace {
 
+using testing::WorkingFolder;
 using testing::fatalErrorOf;
 using testing::fileExists;
 using testing::readFile;
-using testing::ScopedWorkingDirectory;
-using testing::TempDir;
 using testing::writeFile;
 
 constexpr Location kAt = Location::ReportOpen;
@@ -37,8 +36,7 @@ class TextFileTest : public ::testing::Test {
     return fatalErrorOf([&] { files.open(number, name, mode, kAt); });
   }
 
-  TempDir folder;
-  ScopedWorkingDirectory inFolder{folder.path()};
+  WorkingFolder folder;
   testing::NativeOs os;
   FileTable files{os};
 };

@@ -12,12 +12,10 @@
 namespace qvsum {
 namespace {
 
-using testing::ScopedWorkingDirectory;
-using testing::TempDir;
+using testing::WorkingFolder;
 
 TEST(Win32Help, SlashQuestionMarkAloneAsksForTheUsage) {
-  TempDir folder;
-  ScopedWorkingDirectory inFolder(folder.path());
+  WorkingFolder folder;
   Win32Os os;
   struct Case {
     const char* tail;

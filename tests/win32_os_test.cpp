@@ -24,9 +24,9 @@
 namespace qvsum {
 namespace {
 
-using testing::fatalErrorOf;
 using testing::ScopedWorkingDirectory;
-using testing::TempDir;
+using testing::WorkingFolder;
+using testing::fatalErrorOf;
 using testing::writeFile;
 
 constexpr Location kAt = Location::LogOpen;
@@ -58,8 +58,7 @@ TEST(Win32Failures, MapTheSystemsCodesOntoTheProgramsNumbers) {
 
 class Win32OsTest : public ::testing::Test {
  protected:
-  TempDir folder;
-  ScopedWorkingDirectory inFolder{folder.path()};
+  WorkingFolder folder;
   Win32Os os;
   FileTable files{os};
 };

@@ -1,7 +1,9 @@
 // Location numbers: one per place in the program that calls an operation
 // which can fail. The fatal error report shows it, so that a number a user
 // reports leads to one line of code in every version. Never reuse or
-// renumber one; add new ones at the end of their group.
+// renumber one; add new ones at the end of their group. A number no place
+// uses any more stays, named Retired, so that the uniqueness check keeps it
+// from being given again.
 #pragma once
 
 #include <array>
@@ -30,9 +32,9 @@ enum class Location : std::uint32_t {
   LogAtEnd = 204,
   LogReadLine = 205,
   TossEntryWrite = 206,
-  TossEntryEnd = 207,
+  RetiredTossEntryEnd = 207,  // an entry now goes out with its line end
   ScanEntryWrite = 208,
-  ScanEntryEnd = 209,
+  RetiredScanEntryEnd = 209,  // an entry now goes out with its line end
   LogClose = 210,
   TossListClose = 211,
   ScanListClose = 212,
@@ -92,8 +94,8 @@ inline constexpr std::array kAllLocations = {
     Location::TossSortingPause, Location::TossWritingPause, Location::ScanSortingPause,
     Location::ScanWritingPause, Location::ProgressField,
     Location::LogOpen, Location::TossListOpen, Location::ScanListOpen, Location::LogAtEnd,
-    Location::LogReadLine, Location::TossEntryWrite, Location::TossEntryEnd,
-    Location::ScanEntryWrite, Location::ScanEntryEnd, Location::LogClose,
+    Location::LogReadLine, Location::TossEntryWrite, Location::RetiredTossEntryEnd,
+    Location::ScanEntryWrite, Location::RetiredScanEntryEnd, Location::LogClose,
     Location::TossListClose, Location::ScanListClose,
     Location::ListMeasureOpen, Location::ListLength, Location::ListMeasureClose,
     Location::ListRemoveEmpty, Location::ListReadOpen, Location::ListReadLine,

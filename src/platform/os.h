@@ -1,5 +1,5 @@
 // The operating system's file services, behind one interface so that tests
-// can wrap them (see tests/faulty_os.h) and fail any call they choose.
+// can wrap them (see tests/support/faulty_os.h) and fail any call they choose.
 //
 // Every call that can fail returns a failure, the negative of the system's
 // own code for it (platform/failures.h tells what it means); counts and

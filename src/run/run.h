@@ -24,10 +24,9 @@ struct RunOutcome {
   int signalNumber = 0;  // after an end request that a signal made
 };
 
-// Threads worth having at most. On the 1 GiB log four threads take the job
-// from about 6 to about 2.4 times the time of `wc -l` for a quarter more
-// CPU time; eight save another tenth of a second for half again as much
-// CPU time, each thread running slower beside the others.
+// Threads worth having at most: four take most of the time off the job for
+// a little more CPU time; more save little beside much more CPU time, each
+// thread running slower beside the others (the README has the figures).
 inline constexpr std::size_t kMostThreads = 4;
 
 // The banner's second row: exactly 58 characters.

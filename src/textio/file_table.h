@@ -29,7 +29,7 @@ class FileTable {
   std::uint64_t length(int number, Location location) { return file(number, location).length(location); }
   void write(int number, std::string_view text, Location location) { file(number, location).write(text, location); }
   void endLine(int number, Location location) { file(number, location).endLine(location); }
-  std::int64_t column(int number, Location location) { return file(number, location).column(location); }
+  std::int64_t column(int number, Location location) { return file(number, location).column(); }
 
   // A number that is not open is ignored.
   void close(int number, Location location);

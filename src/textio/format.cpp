@@ -34,13 +34,13 @@ CountField::CountField(std::int64_t value) {
 void tabTo(FileTable& files, int number, int column, Location location) {
   TextFile& file = files.file(number, location);
   std::int64_t target = (column < 1 || column > 256) ? 0 : column - 1;
-  if (target < file.column(location)) file.endLine(location);
+  if (target < file.column()) file.endLine(location);
   static constexpr char kBlanks[256 + 1] =
       "                                                                "
       "                                                                "
       "                                                                "
       "                                                                ";
-  std::int64_t missing = target - file.column(location);
+  std::int64_t missing = target - file.column();
   if (missing > 0) file.write(std::string_view(kBlanks, static_cast<std::size_t>(missing)), location);
 }
 

@@ -177,7 +177,7 @@ std::uint64_t TextFile::length(Location location) {
   return status.size;
 }
 
-std::int64_t TextFile::column(Location) const { return writer_ ? writer_->column() : 0; }
+std::int64_t TextFile::column() const { return writer_ ? writer_->column() : 0; }
 
 void TextFile::close(Location location) {
   if (writer_) writer_->flush(location);

@@ -26,8 +26,8 @@ struct TextFileOptions {
   std::size_t readSize = 128 * 1024;  // bytes asked for per read
   std::size_t writeBuffer = 64 * 1024;
   // Per read of the log: each read's lines are one step of the log pass's
-  // progress (some 8,000 lines of a usual log) and one item of its work
-  // for a thread, large enough that handing it over costs little.
+  // progress and one item of its work for a thread, large enough that
+  // handing it over costs little.
   std::size_t logReadSize = 256 * 1024;
 };
 
@@ -46,7 +46,6 @@ class TextFile {
   TextFile& operator=(const TextFile&) = delete;
 
   int number() const { return number_; }
-  OpenMode mode() const { return mode_; }
   // The file opened, as it was at its opening; none for a reserved device.
   const std::optional<FileStatus>& opened() const { return opened_; }
 
@@ -79,7 +78,8 @@ class TextFile {
     writer_->endLine(location);
   }
   std::uint64_t length(Location location);
-  std::int64_t column(Location location) const;
+  // Where the next byte written goes in its line; 0 on a file not written.
+  std::int64_t column() const;
   // Hands the rest of the output to the system and closes.
   void close(Location location);
   // The same without ending the run; 0 or the Os failure.

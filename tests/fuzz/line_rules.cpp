@@ -55,9 +55,12 @@ ExpectedLines expectedLines(std::string_view bytes, bool asFirstLineEnd, bool la
     if (!addLine(expected, bytes.substr(start, at - start))) return expected;
     if (bytes[at] == kCr && at + 1 < end && bytes[at + 1] == kLf) ++at;
     start = at + 1;
+    expected.lineEnds.push_back(start);
   }
   expected.unfinished = end - start;
-  if (lastLineCounts && start < end) addLine(expected, bytes.substr(start, end - start));
+  if (lastLineCounts && start < end && addLine(expected, bytes.substr(start, end - start))) {
+    expected.lineEnds.push_back(end);
+  }
   return expected;
 }
 

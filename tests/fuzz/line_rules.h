@@ -15,6 +15,7 @@ inline constexpr std::size_t kLongestLine = 32'750;
 
 struct ExpectedLines {
   std::vector<std::string_view> lines;  // the lines that can be read, in order
+  std::vector<std::size_t> lineEnds;     // per line, the offset after its line end (or the end)
   bool tooLong = false;                 // after them comes a line of more than kLongestLine bytes
   bool lineFeedEnds = false;            // a lone LF ends a line too
   std::size_t unfinished = 0;           // bytes after the last line end, before the end

@@ -22,9 +22,8 @@ namespace qvsum {
 namespace {
 
 namespace allocations = testing::allocations;
-using testing::ScopedWorkingDirectory;
-using testing::TempDir;
 using testing::TestPlatform;
+using testing::WorkingFolder;
 
 struct OomTrial {
   std::optional<RunOutcome> outcome;  // none when an exception left the run
@@ -37,8 +36,7 @@ struct OomTrial {
 // need the run's screen are made while it still exists.
 OomTrial runArmed(TextFileOptions options, std::uint64_t failAt, bool persistent,
                   const std::vector<std::string>* cleanScreen) {
-  TempDir folder;
-  ScopedWorkingDirectory inFolder(folder.path());
+  WorkingFolder folder;
   testing::prepareSweepFolder();
   OomTrial trial;
   TestPlatform test;

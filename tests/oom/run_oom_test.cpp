@@ -14,8 +14,7 @@ namespace {
 namespace allocations = testing::allocations;
 
 TEST(RunOutOfMemoryTest, NoMemoryForTheScreenRefusesTheStartAndLeavesTheTerminalAlone) {
-  testing::TempDir folder;
-  testing::ScopedWorkingDirectory inFolder(folder.path());
+  testing::WorkingFolder folder;
   testing::writeFile("QUORVEX.LOG", "Processing Message in GENERAL\r\n");
   for (std::uint64_t n : {1, 2, 3}) {  // the cells, the row marks, the room for painting
     testing::TestPlatform test;

@@ -78,8 +78,7 @@ void sweep(const std::function<void(FileTable&)>& work) {
 
 class SharingOutOfMemoryTest : public ::testing::Test {
  protected:
-  testing::TempDir folder;
-  testing::ScopedWorkingDirectory inFolder{folder.path()};
+  testing::WorkingFolder folder;
 };
 
 TEST_F(SharingOutOfMemoryTest, LogPassInPiecesEndsWithError7) {

@@ -75,26 +75,26 @@ std::string FaultyOs::pathOf(int fd) const {
 
 std::int64_t FaultyOs::open(const std::string& path, OpenAccess access, bool create, Links links) {
   if (int failure = decide(OsCall::Open, path, access != OpenAccess::ReadOnly)) return -failure;
-  std::int64_t fd = real_.open(path, access, create, links);
+  std::int64_t fd = next_.open(path, access, create, links);
   if (fd >= 0) remember(static_cast<int>(fd), path);
   return fd;
 }
 
 std::int64_t FaultyOs::openStandardInput() {
   if (int failure = decide(OsCall::OpenStandardInput, kStandardInputPath)) return -failure;
-  std::int64_t fd = real_.openStandardInput();
+  std::int64_t fd = next_.openStandardInput();
   if (fd >= 0) remember(static_cast<int>(fd), kStandardInputPath);
   return fd;
 }
 
 std::int64_t FaultyOs::read(int fd, void* buffer, std::size_t size) {
   if (int failure = decide(OsCall::Read, pathOf(fd))) return -failure;
-  return real_.read(fd, buffer, shorten(size));
+  return next_.read(fd, buffer, shorten(size));
 }
 
 std::int64_t FaultyOs::readAt(int fd, std::uint64_t offset, void* buffer, std::size_t size) {
   if (int failure = decide(OsCall::Read, pathOf(fd))) return -failure;
-  return real_.readAt(fd, offset, buffer, shorten(size));
+  return next_.readAt(fd, offset, buffer, shorten(size));
 }
 
 void FaultyOs::remember(int fd, const std::string& path) {
@@ -109,19 +109,19 @@ std::int64_t FaultyOs::write(int fd, const void* buffer, std::size_t size) {
     if (written_ >= *diskSpace_) return diskFullFailure();
     if (asked > *diskSpace_ - written_) asked = static_cast<std::size_t>(*diskSpace_ - written_);
   }
-  std::int64_t count = real_.write(fd, buffer, asked);
+  std::int64_t count = next_.write(fd, buffer, asked);
   if (count > 0) written_ += static_cast<std::uint64_t>(count);
   return count;
 }
 
 std::int64_t FaultyOs::seek(int fd, std::uint64_t offset) {
   if (int failure = decide(OsCall::Seek, pathOf(fd))) return -failure;
-  return real_.seek(fd, offset);
+  return next_.seek(fd, offset);
 }
 
 int FaultyOs::truncate(int fd, std::uint64_t length) {
   if (int failure = decide(OsCall::Truncate, pathOf(fd))) return -failure;
-  return real_.truncate(fd, length);
+  return next_.truncate(fd, length);
 }
 
 int FaultyOs::close(int fd) {
@@ -131,33 +131,33 @@ int FaultyOs::close(int fd) {
     paths_.erase(fd);
   }
   int failure = decide(OsCall::Close, path);
-  int result = real_.close(fd);  // a failed close still gives the descriptor back
+  int result = next_.close(fd);  // a failed close still gives the descriptor back
   return failure ? -failure : result;
 }
 
 int FaultyOs::unlink(const std::string& path) {
   if (int failure = decide(OsCall::Unlink, path)) return -failure;
-  return real_.unlink(path);
+  return next_.unlink(path);
 }
 
 int FaultyOs::fileStatus(int fd, FileStatus& status) {
   if (int failure = decide(OsCall::FileStatus, pathOf(fd))) return -failure;
-  return real_.fileStatus(fd, status);
+  return next_.fileStatus(fd, status);
 }
 
 int FaultyOs::pathStatus(const std::string& path, FileStatus& status) {
   if (int failure = decide(OsCall::PathStatus, path)) return -failure;
-  return real_.pathStatus(path, status);
+  return next_.pathStatus(path, status);
 }
 
 int FaultyOs::listDirectory(const std::string& path, std::vector<std::string>& names) {
   if (int failure = decide(OsCall::ListDirectory, path)) return -failure;
-  return real_.listDirectory(path, names);
+  return next_.listDirectory(path, names);
 }
 
 int FaultyOs::lockExclusive(int fd, bool wait) {
   if (int failure = decide(OsCall::Lock, pathOf(fd))) return -failure;
-  return real_.lockExclusive(fd, wait);
+  return next_.lockExclusive(fd, wait);
 }
 
 }  // namespace qvsum::testing

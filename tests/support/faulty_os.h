@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/os.h"
+#include "support/forwarding_os.h"
 
 namespace qvsum::testing {
 
@@ -23,9 +23,9 @@ enum class OsCall {
 
 enum class ShortTransfers { None, OneByte, Half };
 
-class FaultyOs final : public Os {
+class FaultyOs final : public ForwardingOs {
  public:
-  explicit FaultyOs(Os& real) : real_(real) {}
+  explicit FaultyOs(Os& real) : ForwardingOs(real) {}
 
   // The n-th call (1-based) fails with errnoValue; with `persistent`, every
   // call after it as well.
@@ -75,7 +75,6 @@ class FaultyOs final : public Os {
   std::string pathOf(int fd) const;
   void remember(int fd, const std::string& path);
 
-  Os& real_;
   std::vector<OsCall> history_;
   std::map<OsCall, std::uint64_t> countOf_;
   std::optional<OsCall> nthKind_;

@@ -33,6 +33,20 @@ class ScopedWorkingDirectory {
   std::string previous_;
 };
 
+// A new empty folder, the current one for as long as it lives: what a test
+// of the program's files stands in.
+class WorkingFolder {
+ public:
+  WorkingFolder() : current_(folder_.path()) {}
+
+  const std::string& path() const { return folder_.path(); }
+  std::string file(std::string_view name) const { return folder_.file(name); }
+
+ private:
+  TempDir folder_;
+  ScopedWorkingDirectory current_;
+};
+
 void writeFile(const std::string& path, std::string_view bytes);
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);

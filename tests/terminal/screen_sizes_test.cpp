@@ -56,7 +56,7 @@ TEST_P(NarrowScreenTest, TheFirstCountEndsTheRunWithErrorFive) {
   EXPECT_TRUE(terminal.waitForText("typed")) << terminal.dump();
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, NarrowScreenTest,
+INSTANTIATE_TEST_SUITE_P(WindowSizes, NarrowScreenTest,
                          ::testing::Values(WindowCase{"TwentyOneColumns", 21, 25}, WindowCase{"TwelveColumns", 12, 25},
                                            WindowCase{"TwentyColumnsEightRows", 20, 8}),
                          [](const ::testing::TestParamInfo<WindowCase>& info) { return info.param.name; });
@@ -92,7 +92,7 @@ TEST_P(FinalCountTest, IsTheOneEveryCountWouldHaveLeft) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Windows, FinalCountTest,
+    WindowSizes, FinalCountTest,
     ::testing::Values(
         CountCase{"Standard", 80, "Reading Quorvex Log: %100000", "Analyzing toss log file...", 5},
         // The four positions fill row 4; the wider field goes on row 5.
@@ -149,7 +149,7 @@ TEST_P(ResizeTest, TheClosingLinesStayWholeAndInOrderAboveThePrompt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, ResizeTest,
+INSTANTIATE_TEST_SUITE_P(WindowSizes, ResizeTest,
                          ::testing::Values(WindowCase{"SplitToTwelveRows", 80, 12},
                                            WindowCase{"NarrowedToFortyColumns", 40, 25},
                                            WindowCase{"Smaller", 30, 10}, WindowCase{"Larger", 100, 30}),
