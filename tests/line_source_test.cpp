@@ -173,7 +173,7 @@ class LineSourceTest : public ::testing::TestWithParam<std::size_t> {
           LineCursor lines(batches[i]);
           for (std::string_view line : lines) result.lines.emplace_back(line);
           if (lines.stoppedAtLongLine()) fatalError(error::kLineTooLong, kAt);
-          if (!source.settle(batches[i], kAt, kAt)) {
+          if (!source.finishBatch(batches[i], kAt, kAt)) {
             more = false;
             break;
           }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <new>
+#include <utility>
 
 #include "report/name_hash.h"
 #include "report/name_sort.h"
@@ -23,7 +24,7 @@ constexpr std::size_t kNotFound = SIZE_MAX;
 
 // A batch of a list file and its names, counted on any thread.
 struct AreaList::ListSlot {
-  explicit ListSlot(std::size_t readSize) : lines(readSize) {}
+  explicit ListSlot(LineBatch batch) : lines(std::move(batch)) {}
   LineBatch lines;
   NameTally names;
 };
@@ -51,7 +52,7 @@ bool AreaList::load(ListKind kind, std::uint64_t count) {
     std::vector<ListSlot> slots;
     std::size_t slotCount = map_.threads() > 1 ? 2 * map_.threads() : 1;
     slots.reserve(slotCount);
-    for (std::size_t i = 0; i < slotCount; ++i) slots.emplace_back(files_.options().readSize);
+    for (std::size_t i = 0; i < slotCount; ++i) slots.emplace_back(lines.makeBatch());
     if (left > 0) {
       map_.run(
           slots.size(),
@@ -61,8 +62,8 @@ bool AreaList::load(ListKind kind, std::uint64_t count) {
             slots[slot].names.count(slots[slot].lines, kind, key_);
           },
           [&](std::size_t slot) {
-            left -= take(slots[slot], left);
-            return left > 0 && lines.settle(slots[slot].lines, Location::ListReadLine, Location::ListReadLine);
+            left -= take(slots[slot], left, lines);
+            return left > 0 && lines.finishBatch(slots[slot].lines, Location::ListReadLine, Location::ListReadLine);
           });
     }
   } catch (const std::bad_alloc&) {
@@ -77,7 +78,7 @@ inline void AreaList::add(std::string_view name, std::uint64_t hash, std::uint64
   if (everyEntry_ || !merge(name, hash, lines)) entries_.insert(entries_.end(), lines, arena_.add(name));
 }
 
-std::uint64_t AreaList::take(ListSlot& slot, std::uint64_t left) {
+std::uint64_t AreaList::take(ListSlot& slot, std::uint64_t left, const LineSource& source) {
   const NameTally& names = slot.names;
   std::uint64_t taken = 0;
   bool longLine;
@@ -94,7 +95,7 @@ std::uint64_t AreaList::take(ListSlot& slot, std::uint64_t left) {
     }
     longLine = lines.stoppedAtLongLine();
   }
-  if (taken < left && longLine) fatalError(error::kLineTooLong, Location::ListReadLine, filesOf(kind_).listFile);
+  source.throwIfStoppedAtLongLine(taken < left && longLine, Location::ListReadLine);
   return taken;
 }
 

@@ -50,7 +50,7 @@ class AreaList {
 
   // A batch's names, of at most `left` of its lines; gives how many lines
   // it took.
-  std::uint64_t take(ListSlot& slot, std::uint64_t left);
+  std::uint64_t take(ListSlot& slot, std::uint64_t left, const LineSource& source);
   // `lines` entries of one name.
   void add(std::string_view name, std::uint64_t hash, std::uint64_t lines);
   // Counts them with the name's earlier entries; false (and every entry

@@ -2,7 +2,7 @@
 // file is read, then the file's bytes.
 //
 //   byte 0: bit 0  the log's line ends (LineEnds::AsFirstLineEnd), else CR only
-//           bit 1  a first read made ahead (LineSource::readAhead) of
+//           bit 1  a first read made ahead (LineSource::readAtOpening) of
 //                  byte 1's size
 //           bit 2  the text file is asked atEnd before each line
 //   bytes 2, 3: the read sizes of the two batches the lines are read into

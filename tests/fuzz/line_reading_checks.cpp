@@ -87,7 +87,7 @@ void checkOutcome(std::string_view file, const ReadPlan& plan, const ExpectedLin
 struct SourceOnFile {
   SourceOnFile(std::string_view file, const ReadPlan& plan, bool atOffsets)
       : os(file, plan.reads),
-        source(os, lineEndsOf(plan)),
+        source(os, lineEndsOf(plan), plan.batchReads[0]),
         batches{LineBatch(plan.batchReads[0]), LineBatch(plan.batchReads[1])} {
     source.attach(MemoryOs::kFd, atOffsets);
   }
@@ -104,7 +104,7 @@ void checkLineSource(std::string_view file, const ExpectedLines& expected, const
   std::string_view earlier;
   std::size_t earlierNumber = 0;
   try {
-    if (plan.readAhead > 0) source.readAhead(plan.readAhead, kOpen);
+    if (plan.readAhead > 0) source.readAtOpening(plan.readAhead, kOpen);
     for (std::size_t turn = 0; !outcome.stoppedAtLongLine; ++turn) {
       LineBatch& batch = batches[turn % 2];
       bool filled = source.fill(batch, kAtEnd, kReadLine);
@@ -142,7 +142,7 @@ void checkClaimedBatches(std::string_view file, const ExpectedLines& expected, c
   auto& [os, source, batches] = reading;
   ReadOutcome outcome;
   try {
-    if (plan.readAhead > 0) source.readAhead(plan.readAhead, kOpen);
+    if (plan.readAhead > 0) source.readAtOpening(plan.readAhead, kOpen);
     // Two batches claimed at a time and read the later one first, as
     // threads may; their lines taken in order.
     for (bool more = true; more && !outcome.stoppedAtLongLine;) {
@@ -159,7 +159,7 @@ void checkClaimedBatches(std::string_view file, const ExpectedLines& expected, c
           ++outcome.lines;
         }
         outcome.stoppedAtLongLine = lines.stoppedAtLongLine();
-        if (!outcome.stoppedAtLongLine && !source.settle(batches[i], kAtEnd, kReadLine)) {
+        if (!outcome.stoppedAtLongLine && !source.finishBatch(batches[i], kAtEnd, kReadLine)) {
           more = false;
           break;
         }
