@@ -1,10 +1,8 @@
 // A batch of whole lines in memory and the cursor that walks them: usable
 // on any thread, while the line source (line_source.h) reads the next batch.
 //
-// The line rules: a line ends at a CR, and a LF right after that CR belongs
-// to its line end; a lone LF is data, unless the batch was read with Unix
-// line ends (lineFeedEnds()): there a LF ends a line too. A line holds at
-// most kMaxLineLength bytes.
+// How lines end: line_ends.h; a batch read with Unix line ends says so
+// (lineFeedEnds()). A line holds at most kMaxLineLength bytes.
 //
 // Line ends are looked for 64 bytes at a time; this file is the only place
 // that knows the processor's vector instructions for reading lines.
@@ -16,6 +14,8 @@
 #include <iterator>
 #include <memory>
 #include <string_view>
+
+#include "textio/line_ends.h"
 
 #if defined(__SSE2__) && !defined(QVSUM_NO_SIMD)
 #include <emmintrin.h>
@@ -77,13 +77,13 @@ class LineBatch {
   bool endsFile_ = false;
 };
 
-// The bit mask of the line ends among the 64 bytes at `bytes`: CR, and LF
-// too with Unix line ends.
+// The bit mask of the bytes among the 64 at `bytes` that start a line end
+// (startsLineEnd), found 16 at a time.
 template <bool kLineFeedEnds>
 std::uint64_t lineEndsIn(const char* bytes) {
 #if defined(__SSE2__) && !defined(QVSUM_NO_SIMD)
-  const __m128i carriageReturn = _mm_set1_epi8('\r');
-  const __m128i lineFeed = _mm_set1_epi8('\n');
+  const __m128i carriageReturn = _mm_set1_epi8(kCarriageReturn);
+  const __m128i lineFeed = _mm_set1_epi8(kLineFeed);
   std::uint64_t ends = 0;
 #pragma GCC unroll 4
   for (int part = 0; part < 4; ++part) {
@@ -96,7 +96,7 @@ std::uint64_t lineEndsIn(const char* bytes) {
 #else
   std::uint64_t ends = 0;
   for (int i = 0; i < 64; ++i) {
-    if (bytes[i] == '\r' || (kLineFeedEnds && bytes[i] == '\n')) ends |= std::uint64_t{1} << i;
+    if (startsLineEnd(bytes[i], kLineFeedEnds)) ends |= std::uint64_t{1} << i;
   }
   return ends;
 #endif
@@ -122,8 +122,7 @@ class LineCursor {
       if (end < start_) continue;  // the LF of a CR LF
       if (end - start_ > kMaxLineLength) return stopAtLongLine();
       line = {bytes_ + start_, end - start_};
-      start_ = end + 1;
-      if (bytes_[end] == '\r' && start_ < size_ && bytes_[start_] == '\n') ++start_;
+      start_ = pastLineEnd(bytes_, end, size_);
       return true;
     }
   }

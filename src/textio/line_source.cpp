@@ -12,8 +12,6 @@
 namespace qvsum {
 namespace {
 
-constexpr char kCarriageReturn = '\r';
-constexpr char kLineFeed = '\n';
 constexpr char kEndOfFile = 0x1A;
 // An unfinished line of more bytes than this is too long, whatever follows.
 constexpr std::size_t kLongestUnfinished = kMaxLineLength + 1;
@@ -110,10 +108,7 @@ std::size_t LineSource::took(char* to, std::size_t got) {
     return 0;
   }
   position_ += got;
-  if (const void* stop = std::memchr(to, kEndOfFile, got); stop != nullptr) {  // nothing after it counts
-    got = static_cast<std::size_t>(static_cast<const char*>(stop) - to);
-    finished_ = true;
-  }
+  if (cutAtEndOfFile(to, 0, got)) finished_ = true;
   if (!endsDecided_) decideLineEnds(to, got);
   return got;
 }
@@ -127,7 +122,7 @@ std::size_t LineSource::readOn(char* to, std::size_t room) {
 
 void LineSource::decideLineEnds(const char* bytes, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) {
-    if (bytes[i] == kCarriageReturn || bytes[i] == kLineFeed) {
+    if (startsLineEnd(bytes[i], true)) {  // the first that may end a line decides
       lineFeedEnds_ = ends_ == LineEnds::AsFirstLineEnd && bytes[i] == kLineFeed;
       endsDecided_ = true;
       return;
@@ -139,8 +134,7 @@ std::size_t LineSource::lastLineEnd(const LineBatch& batch, std::size_t from, st
   const char* bytes = batch.buffer_.get();
   // Looked for from the back: the unfinished line is short.
   for (std::size_t at = size; at-- > from;) {
-    if (bytes[at] == kLineFeed && (lineFeedEnds_ || (at > 0 && bytes[at - 1] == kCarriageReturn))) return at + 1;
-    if (bytes[at] == kCarriageReturn) return at + 1;  // a LF after it is looked at by the next read
+    if (closesLineEnd(bytes, at, lineFeedEnds_)) return at + 1;  // a LF after a CR is looked at by the next read
   }
   return 0;
 }
@@ -233,23 +227,21 @@ std::size_t LineSource::lineStartFrom(const char* bytes, std::size_t at, std::si
   if (at == 0) return 0;  // the file's first byte
   // Where the line ended by the CR or LF at `end` is followed by the next.
   auto after = [&](std::size_t end) {
-    if (bytes[end] == kLineFeed) return end + 1;
-    if (end + 1 < size) return bytes[end + 1] == kLineFeed ? end + 2 : end + 1;
-    return fileEnds ? end + 1 : kUnknown;
+    // A CR as the last byte read: a LF may follow it.
+    if (bytes[end] == kCarriageReturn && end + 1 >= size && !fileEnds) return kUnknown;
+    return pastLineEnd(bytes, end, size);
   };
-  char before = bytes[at - 1];
-  if (before == kCarriageReturn) return after(at - 1);
-  if (before == kLineFeed && (lineFeedEnds_ || (at >= 2 && bytes[at - 2] == kCarriageReturn))) return at;
+  if (closesLineEnd(bytes, at - 1, lineFeedEnds_)) return after(at - 1);
   for (std::size_t end = at; end < size; ++end) {
-    if (bytes[end] == kCarriageReturn || (lineFeedEnds_ && bytes[end] == kLineFeed)) return after(end);
+    if (startsLineEnd(bytes[end], lineFeedEnds_)) return after(end);
   }
   return fileEnds ? size : kUnknown;
 }
 
 std::size_t LineSource::lineStartBefore(const char* bytes, std::size_t at, std::size_t lowest) const {
   for (std::size_t end = at; end-- > lowest;) {
-    if (bytes[end] == kCarriageReturn) return bytes[end + 1] == kLineFeed ? end + 2 : end + 1;
-    if (bytes[end] == kLineFeed && (lineFeedEnds_ || (end > 0 && bytes[end - 1] == kCarriageReturn))) return end + 1;
+    // The byte at `at` is read too: a LF there belongs to a CR before it.
+    if (closesLineEnd(bytes, end, lineFeedEnds_)) return pastLineEnd(bytes, end, at + 1);
   }
   return lowest;
 }
