@@ -43,9 +43,11 @@ std::unique_ptr<TextFile> TextFile::open(Os& os, int number, std::string_view na
   try {
     file.reset(new TextFile(os, number, name, mode, device));
     if (mode == OpenMode::Read && device == ReservedDevice::None) {
-      // The log's batches are larger: each is one step of the log pass's
-      // progress and one item of its work for a thread.
+      // The batches of the log, which the log pass reads, are larger: each
+      // is one step of its progress and one item of its work for a thread.
+      // Line by line every file is read in reads of the usual size.
       file->source_.emplace(os, ends, ends == LineEnds::AsFirstLineEnd ? options.logReadSize : options.readSize);
+      file->lineReadSize_ = options.readSize;
     }
     if (mode == OpenMode::Write || mode == OpenMode::Append) {
       file->writer_.emplace(os, options.writeBuffer);
@@ -174,7 +176,7 @@ std::string_view TextFile::readLineFromNextBatch(Location location) {
 
 void TextFile::makeBatch(Location location) {
   try {
-    batch_.emplace(source_->makeBatch());
+    batch_.emplace(lineReadSize_);
   } catch (const std::bad_alloc&) {
     fatalError(error::kOutOfMemory, location, name_);
   }

@@ -115,6 +115,7 @@ class TextFile {
   std::optional<LineSource> source_;
   // Line by line: the batch being read, and the line readLine gives next.
   // Only a file read line by line has a batch of its own.
+  std::size_t lineReadSize_ = 0;
   std::optional<LineBatch> batch_;
   LineCursor cursor_;
   std::string_view next_;
