@@ -1,12 +1,13 @@
 // The lines of a file opened for reading, a batch at a time (line_batch.h):
-// the part that reads the file, and the only one that knows read sizes. A
-// batch holds the whole lines of one read (or of a few, when a line is
-// longer than a read) in a buffer of its own, so batches can be looked at on
-// other threads while the next one is read.
+// the part that reads the file. It makes the batches, of the read size the
+// text file chose, so no reader of batches names one. A batch holds the
+// whole lines of one read (or of a few, when a line is longer than a read)
+// in a buffer of its own, so batches can be looked at on other threads
+// while the next one is read.
 //
-// How lines end: see line_batch.h. A file read with LineEnds::AsFirstLineEnd
-// has Unix line ends when its first line end is a LF with no CR before it.
-// A 0x1A byte ends the file.
+// How lines end: line_ends.h. A file read with LineEnds::AsFirstLineEnd has
+// Unix line ends when its first line end is a LF with no CR before it. A
+// 0x1A byte ends the file.
 #pragma once
 
 #include <cstddef>
