@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "platform/posix_os.h"
-#include "textio/line_source.h"
+#include "textio/text_file.h"
 
 #include <string>
 #include <string_view>
@@ -43,7 +43,8 @@ bool readSampleLog(benchmark::State& state, Read&& read) {
     state.SkipWithError("cannot open the log");
     return false;
   }
-  LineSource source(os, LineEnds::AsFirstLineEnd);
+  // The batches are the benchmark's own, of the sizes it measures.
+  LineSource source(os, LineEnds::AsFirstLineEnd, TextFileOptions{}.logReadSize);
   source.attach(static_cast<int>(fd), false);
   read(source);
   os.close(static_cast<int>(fd));

@@ -157,7 +157,7 @@ class LineSourceTest : public ::testing::TestWithParam<std::size_t> {
   ReadResult skippingCopies(const std::string& content, LineEnds ends) { return inBatches(content, ends, true); }
 
   // As threads read a file: three batches claimed ahead, read last first,
-  // their lines taken and settled in the order claimed.
+  // their lines taken and finished in the order claimed.
   ReadResult inClaimedBatches(const std::string& content, LineEnds ends) {
     ReadResult result;
     result.error = fatalErrorOf([&] {
@@ -173,7 +173,7 @@ class LineSourceTest : public ::testing::TestWithParam<std::size_t> {
           LineCursor lines(batches[i]);
           for (std::string_view line : lines) result.lines.emplace_back(line);
           if (lines.stoppedAtLongLine()) fatalError(error::kLineTooLong, kAt);
-          if (!source.settle(batches[i], kAt, kAt)) {
+          if (!source.finishBatch(batches[i], kAt, kAt)) {
             more = false;
             break;
           }

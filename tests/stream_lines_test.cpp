@@ -89,9 +89,9 @@ TEST(StreamLinesTest, ALineWaitingForItsEndLetsTheLinesBeforeItOutFirst) {
   pipe.send("first\r\nsecond\r\nthi");
   pipe.rescueWith("rd\r\n", 10s);
   PosixOs os;
-  LineSource source(os, LineEnds::AsFirstLineEnd);
+  LineSource source(os, LineEnds::AsFirstLineEnd, 4096);
   source.attach(pipe.reader, false);
-  LineBatch batch(4096);
+  LineBatch batch = source.makeBatch();
 
   ASSERT_TRUE(source.fill(batch, kAtStart, kInLine));
   EXPECT_EQ(linesOf(batch), (std::vector<std::string>{"first", "second"}));
@@ -143,9 +143,9 @@ TEST(StreamLinesTest, AStreamThatHasMoreAtOnceFillsAWholeBatch) {
   ShortReadsOs os(real, 1000);
   std::int64_t fd = os.open(folder.file("log"), OpenAccess::ReadOnly, false, Links::FollowAny);
   ASSERT_GE(fd, 0);
-  LineSource source(os, LineEnds::AsFirstLineEnd);
+  LineSource source(os, LineEnds::AsFirstLineEnd, 16 * 1024);
   source.attach(static_cast<int>(fd), false);  // as the standard input is read
-  LineBatch batch(16 * 1024);
+  LineBatch batch = source.makeBatch();
 
   ASSERT_TRUE(source.fill(batch, kAtStart, kInLine));
   EXPECT_GT(batch.size(), 15u * 1024) << "one read's bytes: the stream's ready bytes were left for later";
@@ -165,9 +165,9 @@ TEST(StreamLinesTest, AFailureAfterTheFirstReadComesOnceItsLinesAreOut) {
   ShortReadsOs os(real, 7, 2);
   std::int64_t fd = os.open(folder.file("log"), OpenAccess::ReadOnly, false, Links::FollowAny);
   ASSERT_GE(fd, 0);
-  LineSource source(os, LineEnds::AsFirstLineEnd);
+  LineSource source(os, LineEnds::AsFirstLineEnd, 4096);
   source.attach(static_cast<int>(fd), false);
-  LineBatch batch(4096);
+  LineBatch batch = source.makeBatch();
 
   ASSERT_TRUE(source.fill(batch, kAtStart, kInLine));
   EXPECT_EQ(linesOf(batch), std::vector<std::string>{"alpha"});

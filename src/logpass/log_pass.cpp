@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/error_numbers.h"
@@ -67,7 +68,7 @@ class Entries {
 
 // A batch of log lines and what the pass finds in them.
 struct LogSlot {
-  explicit LogSlot(std::size_t readSize) : lines(readSize), toss(lines.capacity()), scan(lines.capacity()) {}
+  explicit LogSlot(LineBatch batch) : lines(std::move(batch)), toss(lines.capacity()), scan(lines.capacity()) {}
 
   LineBatch lines;
   std::uint64_t lineCount = 0;
@@ -97,11 +98,11 @@ void findEntries(LogSlot& slot) noexcept {
   slot.longLine = lines.stoppedAtLongLine();
 }
 
-std::vector<LogSlot> makeSlots(std::size_t threads, std::size_t readSize) {
+std::vector<LogSlot> makeSlots(std::size_t threads, const LineSource& source) {
   std::vector<LogSlot> slots;
   std::size_t count = threads > 1 ? 2 * threads : 1;  // the next batches are read while the last are looked at
   slots.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) slots.emplace_back(readSize);
+  for (std::size_t i = 0; i < count; ++i) slots.emplace_back(source.makeBatch());
   return slots;
 }
 
@@ -141,7 +142,7 @@ LogCounts LogPass::run(FileTable& files, std::string_view logName, LineProgress&
   LineSource& lines = log.lines(Location::LogAtEnd);
   std::vector<LogSlot> slots;
   try {
-    slots = makeSlots(map.threads(), files.options().logReadSize);
+    slots = makeSlots(map.threads(), lines);
   } catch (const std::bad_alloc&) {
     fatalError(error::kOutOfMemory, Location::LogReadLine);
   }
@@ -167,8 +168,8 @@ LogCounts LogPass::run(FileTable& files, std::string_view logName, LineProgress&
         scanList.write(batch.scan.ofLastLine(), Location::ScanEntryWrite);
         counts.tossCount += batch.toss.count();
         counts.scanCount += batch.scan.count();
-        if (batch.longLine) fatalError(error::kLineTooLong, Location::LogReadLine, logName);
-        return lines.settle(batch.lines, Location::LogAtEnd, Location::LogReadLine);
+        lines.throwIfStoppedAtLongLine(batch.longLine, Location::LogReadLine);
+        return lines.finishBatch(batch.lines, Location::LogAtEnd, Location::LogReadLine);
       },
       // The counts of the lines read so far are shown while a slow log's
       // next lines are waited for.

@@ -35,7 +35,7 @@ bool AreaList::load(ListKind kind, std::uint64_t count) {
   LineSource& lines = list.lines(Location::ListReadLine);
   std::uint64_t read = 0;
   try {
-    read = names_.read(lines, kind, count, files_.options().readSize);
+    read = names_.read(lines, kind, count);
   } catch (const std::bad_alloc&) {
     fatalError(error::kOutOfMemory, Location::ListOutOfMemory);
   }

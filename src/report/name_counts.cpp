@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 #include "base/error_numbers.h"
 #include "report/area_name.h"
@@ -21,19 +22,19 @@ constexpr std::size_t kNotFound = SIZE_MAX;
 
 // A batch of the list file and its names, tallied on any thread.
 struct NameCounts::Batch {
-  explicit Batch(std::size_t readSize) : lines(readSize) {}
+  explicit Batch(LineBatch batch) : lines(std::move(batch)) {}
   LineBatch lines;
   NameTally names;
 };
 
-std::uint64_t NameCounts::read(LineSource& lines, ListKind kind, std::uint64_t count, std::size_t readSize) {
+std::uint64_t NameCounts::read(LineSource& lines, ListKind kind, std::uint64_t count) {
   kind_ = kind;
   expected_ = count;
   std::uint64_t left = count;
   std::vector<Batch> batches;
   std::size_t batchCount = map_.threads() > 1 ? 2 * map_.threads() : 1;
   batches.reserve(batchCount);
-  for (std::size_t i = 0; i < batchCount; ++i) batches.emplace_back(readSize);
+  for (std::size_t i = 0; i < batchCount; ++i) batches.emplace_back(lines.makeBatch());
   if (left > 0) {
     map_.run(
         batches.size(),
@@ -43,8 +44,8 @@ std::uint64_t NameCounts::read(LineSource& lines, ListKind kind, std::uint64_t c
           batches[at].names.count(batches[at].lines, kind, key_);
         },
         [&](std::size_t at) {
-          left -= take(batches[at], left);
-          return left > 0 && lines.settle(batches[at].lines, Location::ListReadLine, Location::ListReadLine);
+          left -= take(batches[at], left, lines);
+          return left > 0 && lines.finishBatch(batches[at].lines, Location::ListReadLine, Location::ListReadLine);
         });
   }
   return count - left;
@@ -54,7 +55,7 @@ inline void NameCounts::add(std::string_view name, std::uint64_t hash, std::uint
   if (everyEntry_ || !merge(name, hash, lines)) entries_.insert(entries_.end(), lines, arena_.add(name));
 }
 
-std::uint64_t NameCounts::take(const Batch& batch, std::uint64_t left) {
+std::uint64_t NameCounts::take(const Batch& batch, std::uint64_t left, const LineSource& source) {
   const NameTally& names = batch.names;
   std::uint64_t taken = 0;
   bool longLine;
@@ -71,7 +72,7 @@ std::uint64_t NameCounts::take(const Batch& batch, std::uint64_t left) {
     }
     longLine = lines.stoppedAtLongLine();
   }
-  if (taken < left && longLine) fatalError(error::kLineTooLong, Location::ListReadLine, detailsOf(kind_).listFile);
+  source.throwIfStoppedAtLongLine(taken < left && longLine, Location::ListReadLine);
   return taken;
 }
 

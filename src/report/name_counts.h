@@ -29,10 +29,10 @@ class NameCounts {
   NameCounts(ParallelMap& map, const NameKey& key) : map_(map), key_(key) {}
 
   // Counts the area names of the first `count` lines of `lines`, read in
-  // batches of `readSize` bytes; none after them is looked at. Gives how
+  // the batches it makes; none after them is looked at. Gives how
   // many lines there were, fewer than `count` only when the file ended
   // first. A line too long ends the run; may throw std::bad_alloc.
-  std::uint64_t read(LineSource& lines, ListKind kind, std::uint64_t count, std::size_t readSize);
+  std::uint64_t read(LineSource& lines, ListKind kind, std::uint64_t count);
 
   // Into unsigned byte order, a name that begins another first. May throw
   // std::bad_alloc.
@@ -59,7 +59,7 @@ class NameCounts {
 
   // A batch's names, of at most `left` of its lines; gives how many lines
   // it took.
-  std::uint64_t take(const Batch& batch, std::uint64_t left);
+  std::uint64_t take(const Batch& batch, std::uint64_t left, const LineSource& source);
   // `lines` entries of one name.
   void add(std::string_view name, std::uint64_t hash, std::uint64_t lines);
   // Counts them with the name's earlier entries; false (and every entry

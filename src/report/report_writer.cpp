@@ -57,7 +57,7 @@ void ReportWriter::writeBlock(ListKind kind) {
   LineSource& source = sorted.lines(Location::CountingAtEnd);
   std::optional<LineBatch> batch;
   try {
-    batch.emplace(files_.options().readSize);
+    batch.emplace(source.makeBatch());
   } catch (const std::bad_alloc&) {
     fatalError(error::kOutOfMemory, Location::CountingReadLine);
   }
@@ -76,7 +76,7 @@ void ReportWriter::writeBlock(ListKind kind) {
       }
       if (!scan) total += count;
     }
-    if (lines.stoppedAtLongLine()) fatalError(error::kLineTooLong, Location::CountingReadLine, details.sortedFile);
+    source.throwIfStoppedAtLongLine(lines.stoppedAtLongLine(), Location::CountingReadLine);
   }
   writeAreaLine(previous, run + adjust);
   if (scan) total += run + adjust;

@@ -12,16 +12,9 @@
 namespace qvsum {
 namespace {
 
-constexpr char kCarriageReturn = '\r';
-constexpr char kLineFeed = '\n';
 constexpr char kEndOfFile = 0x1A;
 // An unfinished line of more bytes than this is too long, whatever follows.
 constexpr std::size_t kLongestUnfinished = kMaxLineLength + 1;
-// The most bytes of copies a run of equal lines compares at once.
-constexpr std::size_t kLargestCopiesPiece = 64 * 1024;
-// The bytes before a claimed batch that tell whether a line starts at its
-// first byte: a CR, or a CR LF.
-constexpr std::size_t kLookBack = 2;
 // Read past a claimed batch at first, for the line that runs over its end;
 // more only when that line is longer.
 constexpr std::size_t kFirstOverrun = 4096;
@@ -38,59 +31,25 @@ bool cutAtEndOfFile(const char* bytes, std::size_t from, std::size_t& size) {
 
 }  // namespace
 
-LineBatch::LineBatch(std::size_t readSize)
-    : readSize_(readSize > 0 ? readSize : 1),
-      capacity_(readSize_ + LineSource::kMostCarried + kLookBack),
-      buffer_(capacity_ < UINT32_MAX - kSlack ? new char[capacity_ + kSlack]() : throw std::bad_alloc()) {}
-
-std::uint64_t LineCursor::skipCopiesOf(std::string_view line) {
-  std::size_t copy = line.size() + 2;  // a copy is the line's bytes and CR LF again
-  // Only a line ended by CR LF: after a CR alone a LF would belong to the
-  // copy's line end.
-  if (line.data() + copy != bytes_ + start_) return 0;
-  // Each piece of whole copies is compared with the bytes one copy before
-  // it; pieces grow while they match and shrink to one copy where one
-  // does not.
-  const char* from = bytes_ + start_;
-  std::size_t fit = (size_ - start_) / copy;
-  std::size_t copies = 0;
-  for (std::size_t piece = 1; copies < fit;) {
-    std::size_t count = std::min(piece, fit - copies);
-    const char* at = from + copies * copy;
-    if (std::memcmp(at, at - copy, count * copy) == 0) {
-      copies += count;
-      if (count * copy < kLargestCopiesPiece) piece = 2 * count;
-    } else if (count == 1) {
-      break;
-    } else {
-      piece = count / 2;
-    }
-  }
-  if (copies > 0) {
-    start_ += copies * copy;
-    block_ = start_;  // the line ends listed so far lie in what was skipped
-    taken_ = listed_ = 0;
-  }
-  return copies;
-}
+void LineSource::failLongLine(Location location) const { fatalError(error::kLineTooLong, location, fileName_); }
 
 bool LineSource::fill(LineBatch& batch, Location atLineStart, Location inLine) {
-  if (longLineNext_) fatalError(error::kLineTooLong, inLine, fileName_);
+  if (longLineNext_) failLongLine(inLine);
   batch.startOver(false);
   std::memcpy(batch.buffer_.get(), carry_, carried_);
   std::size_t size = carried_;
   // Line ends are looked for from here: none lies in an unfinished line.
-  std::size_t before = readAhead_ ? 0 : size;
+  std::size_t before = readAtOpening_ ? 0 : size;
   carried_ = 0;
   // The lines the first read gave go out before any other read is made.
-  bool mayRead = !readAhead_;
-  readAhead_ = false;
+  bool mayRead = !readAtOpening_;
+  readAtOpening_ = false;
   for (;; before = size, mayRead = true) {
     if (mayRead && !finished_) {
       if (failedAfter_ < 0) endRunFor(failedAfter_, size == 0 ? atLineStart : inLine, fileName_);
       // A stream's next bytes may be long in coming: an empty batch goes
       // out first, so that the batches before it are taken before the wait.
-      if (!atOffsets_ && !emptyHandedOut_ && !os_.readyToRead(fd_, 0)) {
+      if (!seekable_ && !emptyHandedOut_ && !os_.readyToRead(fd_, 0)) {
         std::memcpy(carry_, batch.buffer_.get(), size);
         carried_ = size;
         emptyHandedOut_ = true;
@@ -106,7 +65,7 @@ bool LineSource::fill(LineBatch& batch, Location atLineStart, Location inLine) {
       // has more at once, so a fast pipe fills whole batches and a slow one
       // hands out its lines as they come. What failure meets these reads
       // waits for the next batch, once the lines before it are out.
-      while (!atOffsets_ && !finished_ && failedAfter_ == 0 && size < limit && os_.readyToRead(fd_, 0)) {
+      while (!seekable_ && !finished_ && failedAfter_ == 0 && size < limit && os_.readyToRead(fd_, 0)) {
         size += readOn(batch.buffer_.get() + size, limit - size);
       }
     }
@@ -128,13 +87,13 @@ bool LineSource::fill(LineBatch& batch, Location atLineStart, Location inLine) {
       emptyHandedOut_ = false;
       return true;
     }
-    if (size > kLongestUnfinished) fatalError(error::kLineTooLong, inLine, fileName_);
+    if (size > kLongestUnfinished) failLongLine(inLine);
   }
 }
 
-void LineSource::readAhead(std::size_t size, Location location) {
-  carried_ = readInto(carry_, std::min(size, kMostCarried), location);
-  readAhead_ = true;
+void LineSource::readAtOpening(std::size_t size, Location location) {
+  carried_ = readInto(carry_, std::min(size, LineBatch::kMostCarried), location);
+  readAtOpening_ = true;
 }
 
 std::size_t LineSource::readInto(char* to, std::size_t room, Location location) {
@@ -149,10 +108,7 @@ std::size_t LineSource::took(char* to, std::size_t got) {
     return 0;
   }
   position_ += got;
-  if (const void* stop = std::memchr(to, kEndOfFile, got); stop != nullptr) {  // nothing after it counts
-    got = static_cast<std::size_t>(static_cast<const char*>(stop) - to);
-    finished_ = true;
-  }
+  if (cutAtEndOfFile(to, 0, got)) finished_ = true;
   if (!endsDecided_) decideLineEnds(to, got);
   return got;
 }
@@ -166,7 +122,7 @@ std::size_t LineSource::readOn(char* to, std::size_t room) {
 
 void LineSource::decideLineEnds(const char* bytes, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) {
-    if (bytes[i] == kCarriageReturn || bytes[i] == kLineFeed) {
+    if (startsLineEnd(bytes[i], true)) {  // the first that may end a line decides
       lineFeedEnds_ = ends_ == LineEnds::AsFirstLineEnd && bytes[i] == kLineFeed;
       endsDecided_ = true;
       return;
@@ -178,18 +134,17 @@ std::size_t LineSource::lastLineEnd(const LineBatch& batch, std::size_t from, st
   const char* bytes = batch.buffer_.get();
   // Looked for from the back: the unfinished line is short.
   for (std::size_t at = size; at-- > from;) {
-    if (bytes[at] == kLineFeed && (lineFeedEnds_ || (at > 0 && bytes[at - 1] == kCarriageReturn))) return at + 1;
-    if (bytes[at] == kCarriageReturn) return at + 1;  // a LF after it is looked at by the next read
+    if (closesLineEnd(bytes, at, lineFeedEnds_)) return at + 1;  // a LF after a CR is looked at by the next read
   }
   return 0;
 }
 
 bool LineSource::claim(LineBatch& batch, Location atLineStart, Location inLine) {
-  if (!claiming_) {
+  if (!claimingRanges_) {
     bool more = fill(batch, atLineStart, inLine);
     // The unfinished line is read again at its offset, with the rest.
-    claiming_ = atOffsets_ && more && endsDecided_ && !finished_ && !longLineNext_;
-    if (claiming_) {
+    claimingRanges_ = seekable_ && more && endsDecided_ && !finished_ && !longLineNext_;
+    if (claimingRanges_) {
       position_ -= carried_;
       carried_ = 0;
     }
@@ -207,9 +162,9 @@ bool LineSource::claim(LineBatch& batch, Location atLineStart, Location inLine) 
 // at or after its end, for which the line that runs over the end is read
 // too.
 void LineSource::read(LineBatch& batch) const noexcept {
-  if (!batch.positioned_) return;
+  if (!batch.claimedRange_) return;
   char* bytes = batch.buffer_.get();
-  std::size_t back = static_cast<std::size_t>(std::min<std::uint64_t>(batch.claimed_, kLookBack));
+  std::size_t back = static_cast<std::size_t>(std::min<std::uint64_t>(batch.claimed_, LineBatch::kLookBack));
   std::uint64_t offset = batch.claimed_ - back;
   std::size_t end = back + batch.readSize_;       // the range's end in the buffer
   std::size_t longest = end + kMaxLineLength + 1;  // enough to see the end of any line that may be read
@@ -251,9 +206,9 @@ void LineSource::read(LineBatch& batch) const noexcept {
   batch.endsFile_ = batch.failure_ == 0 && !batch.longLineNext_ && fileEnds && next >= size;
 }
 
-bool LineSource::settle(const LineBatch& batch, Location atLineStart, Location inLine) const {
+bool LineSource::finishBatch(const LineBatch& batch, Location atLineStart, Location inLine) const {
   if (batch.failure_ < 0) endRunFor(batch.failure_, batch.failedInLine_ ? inLine : atLineStart, fileName_);
-  if (batch.longLineNext_) fatalError(error::kLineTooLong, inLine, fileName_);
+  if (batch.longLineNext_) failLongLine(inLine);
   return !batch.endsFile_;
 }
 
@@ -272,23 +227,21 @@ std::size_t LineSource::lineStartFrom(const char* bytes, std::size_t at, std::si
   if (at == 0) return 0;  // the file's first byte
   // Where the line ended by the CR or LF at `end` is followed by the next.
   auto after = [&](std::size_t end) {
-    if (bytes[end] == kLineFeed) return end + 1;
-    if (end + 1 < size) return bytes[end + 1] == kLineFeed ? end + 2 : end + 1;
-    return fileEnds ? end + 1 : kUnknown;
+    // A CR as the last byte read: a LF may follow it.
+    if (bytes[end] == kCarriageReturn && end + 1 >= size && !fileEnds) return kUnknown;
+    return pastLineEnd(bytes, end, size);
   };
-  char before = bytes[at - 1];
-  if (before == kCarriageReturn) return after(at - 1);
-  if (before == kLineFeed && (lineFeedEnds_ || (at >= 2 && bytes[at - 2] == kCarriageReturn))) return at;
+  if (closesLineEnd(bytes, at - 1, lineFeedEnds_)) return after(at - 1);
   for (std::size_t end = at; end < size; ++end) {
-    if (bytes[end] == kCarriageReturn || (lineFeedEnds_ && bytes[end] == kLineFeed)) return after(end);
+    if (startsLineEnd(bytes[end], lineFeedEnds_)) return after(end);
   }
   return fileEnds ? size : kUnknown;
 }
 
 std::size_t LineSource::lineStartBefore(const char* bytes, std::size_t at, std::size_t lowest) const {
   for (std::size_t end = at; end-- > lowest;) {
-    if (bytes[end] == kCarriageReturn) return bytes[end + 1] == kLineFeed ? end + 2 : end + 1;
-    if (bytes[end] == kLineFeed && (lineFeedEnds_ || (end > 0 && bytes[end - 1] == kCarriageReturn))) return end + 1;
+    // The byte at `at` is read too: a LF there belongs to a CR before it.
+    if (closesLineEnd(bytes, end, lineFeedEnds_)) return pastLineEnd(bytes, end, at + 1);
   }
   return lowest;
 }

@@ -43,8 +43,11 @@ std::unique_ptr<TextFile> TextFile::open(Os& os, int number, std::string_view na
   try {
     file.reset(new TextFile(os, number, name, mode, device));
     if (mode == OpenMode::Read && device == ReservedDevice::None) {
-      file->source_.emplace(os, ends);
-      file->batch_.emplace(options.readSize);
+      // The batches of the log, which the log pass reads, are larger: each
+      // is one step of its progress and one item of its work for a thread.
+      // Line by line every file is read in reads of the usual size.
+      file->source_.emplace(os, ends, ends == LineEnds::AsFirstLineEnd ? options.logReadSize : options.readSize);
+      file->lineReadSize_ = options.readSize;
     }
     if (mode == OpenMode::Write || mode == OpenMode::Append) {
       file->writer_.emplace(os, options.writeBuffer);
@@ -99,7 +102,7 @@ void TextFile::openOnDisk(std::string_view name, const TextFileOptions& options,
       // The standard input may have been read from already: it is read on
       // from where it stands.
       source_->attach(fd_, status.isRegularFile && !standardInput, name_);
-      source_->readAhead(options.readSize, location);
+      source_->readAtOpening(options.readSize, location);
       break;
     // A device or pipe (/dev/null, /dev/full, a FIFO) has no length to cut
     // and no position to seek: it is written as it comes. An empty file is
@@ -155,6 +158,8 @@ bool TextFile::atEndOfBatch(Location location) {
   if (!reading_) failMode(location);
   while (!hasNext_) {
     if (cursor_.stoppedAtLongLine()) return false;  // a line is left: it is too long to be read
+    // Made at the first line read: readers of whole batches never need it.
+    if (!batch_) makeBatch(location);
     if (!source_->fill(*batch_, location, location)) return true;
     cursor_ = LineCursor(*batch_);
     hasNext_ = cursor_.next(next_);
@@ -164,9 +169,17 @@ bool TextFile::atEndOfBatch(Location location) {
 
 std::string_view TextFile::readLineFromNextBatch(Location location) {
   if (atEnd(location)) fatalError(error::kInputPastEnd, location, name_);
-  if (!hasNext_) fatalError(error::kLineTooLong, location, name_);
+  source_->throwIfStoppedAtLongLine(!hasNext_, location);
   hasNext_ = false;
   return next_;
+}
+
+void TextFile::makeBatch(Location location) {
+  try {
+    batch_.emplace(lineReadSize_);
+  } catch (const std::bad_alloc&) {
+    fatalError(error::kOutOfMemory, location, name_);
+  }
 }
 
 std::uint64_t TextFile::length(Location location) {

@@ -96,6 +96,7 @@ class TextFile {
   void openOnDisk(std::string_view name, const TextFileOptions& options, Location location, Links links);
   void positionForAppend(std::uint64_t length, Location location);
   bool atEndOfBatch(Location location);
+  void makeBatch(Location location);
   std::string_view readLineFromNextBatch(Location location);
   [[noreturn]] void failOpen(std::int64_t failure, Location location);
   // The operation does not fit the mode: error 54.
@@ -113,6 +114,8 @@ class TextFile {
   std::optional<FileStatus> opened_;
   std::optional<LineSource> source_;
   // Line by line: the batch being read, and the line readLine gives next.
+  // Only a file read line by line has a batch of its own.
+  std::size_t lineReadSize_ = 0;
   std::optional<LineBatch> batch_;
   LineCursor cursor_;
   std::string_view next_;

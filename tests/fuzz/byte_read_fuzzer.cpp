@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto input = qvsum::fuzz::parseInput(data, size);
   if (!input) return 0;
   qvsum::fuzz::ReadPlan plan = input->plan;
-  if (plan.readAhead > 0) plan.readAhead = 1;
+  if (plan.readAtOpening > 0) plan.readAtOpening = 1;
   plan.batchReads[0] = plan.batchReads[1] = 1;
   plan.reads.caps[0] = plan.reads.caps[1] = 1;
   // One byte a read: the failure may lie deeper in the file.

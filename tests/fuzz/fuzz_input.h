@@ -2,7 +2,7 @@
 // file is read, then the file's bytes.
 //
 //   byte 0: bit 0  the log's line ends (LineEnds::AsFirstLineEnd), else CR only
-//           bit 1  a first read made ahead (LineSource::readAhead) of
+//           bit 1  a first read made at opening (LineSource::readAtOpening) of
 //                  byte 1's size
 //           bit 2  the text file is asked atEnd before each line
 //   bytes 2, 3: the read sizes of the two batches the lines are read into
@@ -27,7 +27,7 @@ namespace qvsum::fuzz {
 
 struct ReadPlan {
   bool asFirstLineEnd = false;
-  std::size_t readAhead = 0;  // 0: no read made ahead
+  std::size_t readAtOpening = 0;  // 0: no read made at opening
   std::size_t batchReads[2] = {1, 1};
   MemoryReads reads;
 };
@@ -55,7 +55,7 @@ inline std::optional<FuzzInput> parseInput(const std::uint8_t* data, std::size_t
   auto chosen = [](std::uint8_t byte) { return (byte & 0xE0) == 0xE0; };
   std::uint8_t flags = data[0];
   input.plan.asFirstLineEnd = flags & 1;
-  if (flags & 2) input.plan.readAhead = sizeFrom(data[1]);
+  if (flags & 2) input.plan.readAtOpening = sizeFrom(data[1]);
   input.atEndBeforeEachLine = flags & 4;
   input.plan.batchReads[0] = sizeFrom(data[2]);
   input.plan.batchReads[1] = sizeFrom(data[3]);

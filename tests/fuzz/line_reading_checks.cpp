@@ -67,7 +67,7 @@ void checkFailedRead(std::string_view file, const ReadPlan& plan, const MemoryOs
   ExpectedLines before = expectedLines(file.substr(0, os.delivered()), plan.asFirstLineEnd, false);
   check(!before.tooLong && before.unfinished <= kLongestLine + 1, "reading on after a line too long");
   check(outcome.lines == before.lines.size(), "the lines before a failed read");
-  bool onOpening = plan.readAhead > 0 && plan.reads.failingRead == 0;
+  bool onOpening = plan.readAtOpening > 0 && plan.reads.failingRead == 0;
   Location want = onOpening ? places.open : before.unfinished == 0 ? places.atLineStart : places.inLine;
   check(outcome.failure->location == want, "the place of a failed read");
 }
@@ -92,13 +92,13 @@ void checkOutcome(std::string_view file, const ReadPlan& plan, const ExpectedLin
 }  // namespace
 
 // The file in memory, a line source on it and two batches of the plan's
-// read sizes; `atOffsets`: read as a file on disk, else as a pipe.
+// read sizes; `seekable`: read as a file on disk, else as a pipe.
 struct SourceOnFile {
-  SourceOnFile(std::string_view file, const ReadPlan& plan, bool atOffsets)
+  SourceOnFile(std::string_view file, const ReadPlan& plan, bool seekable)
       : os(file, plan.reads),
-        source(os, lineEndsOf(plan)),
+        source(os, lineEndsOf(plan), plan.batchReads[0]),
         batches{LineBatch(plan.batchReads[0]), LineBatch(plan.batchReads[1])} {
-    source.attach(MemoryOs::kFd, atOffsets);
+    source.attach(MemoryOs::kFd, seekable);
   }
   MemoryOs os;
   LineSource source;
@@ -113,7 +113,7 @@ void checkLineSource(std::string_view file, const ExpectedLines& expected, const
   std::string_view earlier;
   std::size_t earlierNumber = 0;
   try {
-    if (plan.readAhead > 0) source.readAhead(plan.readAhead, kOpen);
+    if (plan.readAtOpening > 0) source.readAtOpening(plan.readAtOpening, kOpen);
     for (std::size_t turn = 0; !outcome.stoppedAtLongLine; ++turn) {
       LineBatch& batch = batches[turn % 2];
       bool filled = source.fill(batch, kAtEnd, kReadLine);
@@ -151,7 +151,7 @@ void checkClaimedBatches(std::string_view file, const ExpectedLines& expected, c
   auto& [os, source, batches] = reading;
   ReadOutcome outcome;
   try {
-    if (plan.readAhead > 0) source.readAhead(plan.readAhead, kOpen);
+    if (plan.readAtOpening > 0) source.readAtOpening(plan.readAtOpening, kOpen);
     // Two batches claimed at a time and read the later one first, as
     // threads may; their lines taken in order.
     for (bool more = true; more && !outcome.stoppedAtLongLine;) {
@@ -168,7 +168,7 @@ void checkClaimedBatches(std::string_view file, const ExpectedLines& expected, c
           ++outcome.lines;
         }
         outcome.stoppedAtLongLine = lines.stoppedAtLongLine();
-        if (!outcome.stoppedAtLongLine && !source.settle(batches[i], kAtEnd, kReadLine)) {
+        if (!outcome.stoppedAtLongLine && !source.finishBatch(batches[i], kAtEnd, kReadLine)) {
           more = false;
           break;
         }
@@ -190,7 +190,7 @@ void checkClaimedBatches(std::string_view file, const ExpectedLines& expected, c
 void checkTextFile(std::string_view file, const ExpectedLines& expected, const ReadPlan& plan,
                    bool atEndBeforeEachLine) {
   ReadPlan textPlan = plan;
-  textPlan.readAhead = plan.batchReads[0];
+  textPlan.readAtOpening = plan.batchReads[0];
   MemoryOs os(file, plan.reads);
   TextFileOptions options;
   options.readSize = plan.batchReads[0];

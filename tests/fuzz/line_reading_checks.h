@@ -14,7 +14,7 @@ namespace qvsum::fuzz {
 // `expected` is what expectedLines gives for the whole file.
 void checkLineSource(std::string_view file, const ExpectedLines& expected, const ReadPlan& plan);
 // The same file read at offsets: batches claimed, read out of order and
-// settled in order.
+// finished in order.
 void checkClaimedBatches(std::string_view file, const ExpectedLines& expected, const ReadPlan& plan);
 // A text file reads ahead and into batches of one size: batchReads[0].
 void checkTextFile(std::string_view file, const ExpectedLines& expected, const ReadPlan& plan,
