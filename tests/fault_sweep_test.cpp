@@ -25,6 +25,7 @@
 #include "support/faulty_os.h"
 #include "support/sweep_fixture.h"
 #include "support/temp_dir.h"
+#include "support/native_os.h"
 #include "textio/error_meanings.h"
 
 namespace qvsum {
@@ -378,7 +379,7 @@ class FaultSweep {
     TempDir folder;
     ScopedWorkingDirectory inFolder(folder.path());
     testing::prepareSweepFolder();
-    PosixOs posix;
+    testing::NativeOs posix;
     FaultyOs faulty(posix);
     RecordingOs recording(faulty);
     faulty.setShortTransfers(transfers_);

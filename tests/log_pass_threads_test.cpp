@@ -14,7 +14,7 @@
 #include "logpass/line_classifier.h"
 #include "logpass/log_pass.h"
 #include "support/native_os.h"
-#include "platform/posix_parallel_map.h"
+#include "platform/port.h"
 #include "support/faulty_os.h"
 #include "support/forwarding_os.h"
 #include "support/generated_log.h"
@@ -156,7 +156,8 @@ class LogPassThreadsTest : public ::testing::TestWithParam<Setting> {
     options.logReadSize = GetParam().readSize;
     options.writeBuffer = 100;
     FileTable files(os, options);
-    PosixParallelMap map(GetParam().threads);
+    std::unique_ptr<ParallelMap> threaded = makeThreadedMap(GetParam().threads);
+    ParallelMap& map = *threaded;
     try {
       counts = LogPass::run(files, "tosser.log", progress, map);
     } catch (const FatalError& failure) {

@@ -1,7 +1,7 @@
-#include "platform/end_requests.h"
-
 #include <signal.h>
 #include <unistd.h>
+
+#include "platform/port.h"
 
 namespace qvsum {
 namespace {
@@ -37,6 +37,14 @@ void endProcessAsRequested(int signalNumber) {
   sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
   raise(signalNumber);
   _exit(128 + signalNumber);  // only when the signal could not end it
+}
+
+// A write to a pipe whose reader has gone, or past the file-size limit,
+// would kill the process on the spot, the terminal still taken: ignored,
+// the write fails and the run ends with its error number like any other.
+void letFailedWritesReturn() {
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace qvsum

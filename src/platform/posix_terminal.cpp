@@ -10,10 +10,32 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/posix_terminal.h"
+#include "platform/port.h"
 
 namespace qvsum {
 namespace {
+
+// Terminal on the controlling terminal (/dev/tty), painted with ECMA-48
+// control sequences.
+class PosixTerminal final : public Terminal {
+ public:
+  PosixTerminal();  // opens /dev/tty, or stays headless
+  ~PosixTerminal() override;
+  PosixTerminal(const PosixTerminal&) = delete;
+  PosixTerminal& operator=(const PosixTerminal&) = delete;
+
+  bool present() const override { return fd_ >= 0; }
+  bool takesControlSequences() const override;
+  ScreenSize size() override;
+  void acquire() override;
+  void followForeground() override;
+  void write(std::string_view bytes) override;
+  void release(bool discardTypeAhead) override;
+  bool takeRepaintRequest() override;
+
+ private:
+  int fd_ = -1;
+};
 
 constexpr char kHideCursor[] = "\x1b[?25l";
 constexpr char kGiveBack[] = "\x1b[0m\x1b[?25h";  // normal colours, cursor shown
@@ -284,5 +306,7 @@ bool PosixTerminal::takeRepaintRequest() {
   repaintRequested = 0;
   return true;
 }
+
+std::unique_ptr<Terminal> makeSystemTerminal() { return std::make_unique<PosixTerminal>(); }
 
 }  // namespace qvsum

@@ -1,7 +1,7 @@
 #include <signal.h>
 #include <windows.h>
 
-#include "platform/end_requests.h"
+#include "platform/port.h"
 #include "platform/win32_console_events.h"
 
 namespace qvsum {
@@ -61,5 +61,7 @@ void installEndRequestHandlers(EndRequests& requests) {
 
 // As a Windows program that Ctrl+C ends, so that a calling batch file sees it.
 void endProcessAsRequested(int /*signalNumber*/) { ExitProcess(STATUS_CONTROL_C_EXIT); }
+
+void letFailedWritesReturn() {}  // no write raises a signal there
 
 }  // namespace qvsum
