@@ -10,13 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ecma48_frame.h"
 #include "platform/port.h"
 
 namespace qvsum {
 namespace {
 
 // Terminal on the controlling terminal (/dev/tty), painted with ECMA-48
-// control sequences.
+// control sequences: a paint's rows and cursor go in one write.
 class PosixTerminal final : public Terminal {
  public:
   PosixTerminal();  // opens /dev/tty, or stays headless
@@ -26,6 +27,13 @@ class PosixTerminal final : public Terminal {
 
   bool present() const override { return fd_ >= 0; }
   bool takesControlSequences() const override;
+  void reserveFor(int rows, int columns) override { frame_.reserveFor(rows, columns); }
+  void giveBackRoom() override { frame_.giveBackRoom(); }
+  void paintRow(int row, std::string_view cells) override { frame_.addRow(row, cells); }
+  void placeCursor(int row, int column, bool visible) override {
+    write(frame_.endWithCursor(row, column, visible));
+  }
+  void moveForTheShell(int row, bool scroll) override { write(frame_.moveForTheShell(row, scroll)); }
   ScreenSize size() override;
   void acquire() override;
   void followForeground() override;
@@ -35,6 +43,7 @@ class PosixTerminal final : public Terminal {
 
  private:
   int fd_ = -1;
+  Ecma48Frame frame_;
 };
 
 constexpr char kHideCursor[] = "\x1b[?25l";
@@ -299,6 +308,7 @@ void PosixTerminal::release(bool discardTypeAhead) {
   if (discardTypeAhead && inForeground()) tcflush(fd_, TCIFLUSH);
   acquired = 0;
   giveBack();
+  frame_.giveBackRoom();
 }
 
 bool PosixTerminal::takeRepaintRequest() {

@@ -24,9 +24,9 @@ class Win32Terminal final : public Terminal {
   Win32Terminal& operator=(const Win32Terminal&) = delete;
 
   bool present() const override { return output_ != INVALID_HANDLE_VALUE; }
-  bool paintsCells() const override { return true; }
   void paintRow(int row, std::string_view cells) override;
   void placeCursor(int row, int column, bool visible) override;
+  void moveForTheShell(int row, bool scroll) override;
   ScreenSize size() override;
   void acquire() override;
   // Text as the console's own: a line end moves on a line.
@@ -189,6 +189,11 @@ void Win32Terminal::placeCursor(int row, int column, bool visible) {
   if (!present() || !holding) return;
   SetConsoleCursorPosition(output_, COORD{static_cast<SHORT>(left_ + column - 1), static_cast<SHORT>(top_ + row - 1)});
   showCursor(visible);
+}
+
+void Win32Terminal::moveForTheShell(int row, bool scroll) {
+  placeCursor(row, 1, true);
+  if (scroll) write("\n");  // the console scrolls a line
 }
 
 void Win32Terminal::write(std::string_view bytes) {
