@@ -28,6 +28,7 @@ namespace {
 
 using testing::FaultyOs;
 using testing::OsCall;
+using testing::systemCodeFor;
 using testing::readFile;
 using testing::writeFile;
 
@@ -210,7 +211,7 @@ TEST_P(LogPassThreadsTest, ReadFailureLeavesTheEntriesOfTheLinesReadBefore) {
       std::remove("qvs.log");
       FaultyOs faulty(posix);
       ReadCounting counting(faulty);
-      faulty.failCallOf(OsCall::Read, n, EIO);
+      faulty.failCallOf(OsCall::Read, n, systemCodeFor(error::kMediaError));
       LogCounts counts;
       ShownCount progress;
       int error = fromPipe ? passFromPipe(log, counting, counts, progress) : pass(log, counting, counts, progress);
