@@ -15,7 +15,7 @@
 #include "instant_clock.h"
 #include "log_generator.h"
 #include "platform/parallel_map.h"
-#include "platform/posix_os.h"
+#include "platform/port.h"
 #include "report/area_list.h"
 #include "report/report_writer.h"
 
@@ -63,7 +63,8 @@ struct ListOnDisk {
   qvsum::bench::ScratchFolder folder;
   std::size_t entries;
   std::string list;
-  qvsum::PosixOs os;
+  std::unique_ptr<qvsum::Os> system = qvsum::makeSystemOs();
+  qvsum::Os& os = *system;
   qvsum::SerialMap map;
   qvsum::NameKey key = qvsum::NameKey::fromSeed(std::random_device{}());  // as a run draws its own
 };

@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-#include "platform/posix_os.h"
+#include "platform/port.h"
+#include "textio/line_source.h"
 #include "textio/text_file.h"
 
 #include <string>
@@ -37,7 +38,8 @@ class ScratchFolder {
 // log cannot be opened.
 template <class Read>
 bool readSampleLog(benchmark::State& state, Read&& read) {
-  PosixOs os;
+  std::unique_ptr<Os> system = makeSystemOs();
+  Os& os = *system;
   std::int64_t fd = os.open(sampleLog(), OpenAccess::ReadOnly, false, Links::FollowAny);
   if (fd < 0) {
     state.SkipWithError("cannot open the log");

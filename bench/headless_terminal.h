@@ -11,6 +11,9 @@ namespace qvsum::bench {
 class HeadlessTerminal final : public Terminal {
  public:
   bool present() const override { return false; }
+  void paintRow(int, std::string_view) override {}
+  void placeCursor(int, int, bool) override {}
+  void moveForTheShell(int, bool) override {}
   ScreenSize size() override { return {}; }
   void acquire() override {}
   void write(std::string_view) override {}

@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/posix_clock.h"
+#include "platform/port.h"
 
 namespace qvsum::bench {
 
 class InstantClock final : public Clock {
  public:
-  std::int64_t monotonicNanos() override { return real_.monotonicNanos() + skipped_; }
+  std::int64_t monotonicNanos() override { return real_->monotonicNanos() + skipped_; }
   void sleepUntil(std::int64_t deadline) override {
     std::int64_t now = monotonicNanos();
     if (traced_ && now - lastSleep_ > 1'000'000) {  // work since the last pause, not a tick of it
@@ -22,14 +22,14 @@ class InstantClock final : public Clock {
     if (deadline > now) skipped_ += deadline - now;
     lastSleep_ = monotonicNanos();
   }
-  LocalTime localTime() override { return real_.localTime(); }
+  LocalTime localTime() override { return real_->localTime(); }
 
  private:
-  PosixClock real_;
+  std::unique_ptr<Clock> real_ = makeSystemClock();
   std::int64_t skipped_ = 0;
   // QVSUM_BENCH_PHASES set: the work between pauses is timed on stderr.
   bool traced_ = std::getenv("QVSUM_BENCH_PHASES") != nullptr;
-  std::int64_t lastSleep_ = real_.monotonicNanos();
+  std::int64_t lastSleep_ = real_->monotonicNanos();
 };
 
 }  // namespace qvsum::bench

@@ -4,7 +4,7 @@
 
 #include "bench_files.h"
 #include "logpass/log_pass.h"
-#include "platform/parallel_map.h"
+#include "platform/port.h"
 #include "textio/file_table.h"
 
 namespace {
@@ -16,7 +16,8 @@ class NoProgress final : public qvsum::LineProgress {
 
 void BM_LogPass(benchmark::State& state) {
   qvsum::bench::ScratchFolder folder;
-  qvsum::PosixOs os;
+  std::unique_ptr<qvsum::Os> system = qvsum::makeSystemOs();
+  qvsum::Os& os = *system;
   qvsum::SerialMap map;
   NoProgress progress;
   std::uint64_t entries = 0;

@@ -8,10 +8,7 @@
 
 #include "headless_terminal.h"
 #include "instant_clock.h"
-#include "platform/end_requests.h"
-#include "platform/posix_os.h"
-#include "platform/posix_parallel_map.h"
-#include "platform/posix_start_facts.h"
+#include "platform/port.h"
 #include "run/log_name.h"
 #include "run/run.h"
 
@@ -20,12 +17,12 @@ int main(int argc, char** argv) {
   std::string commandTail = commandTailFrom(argc, argv);
   EndRequests endRequests;
   installEndRequestHandlers(endRequests);
-  PosixOs os(endRequests);
+  std::unique_ptr<Os> os = makeSystemOs(endRequests);
   bench::HeadlessTerminal terminal;
   bench::InstantClock clock;
-  PosixStartFacts startFacts;
+  std::unique_ptr<StartFacts> startFacts = makeSystemStartFacts();
   std::unique_ptr<ParallelMap> parallelMap = makeParallelMap(kMostThreads);
-  Platform platform{os, terminal, clock, endRequests, startFacts, *parallelMap};
+  Platform platform{*os, terminal, clock, endRequests, *startFacts, *parallelMap};
   RunOutcome outcome = run(commandTail, platform);
   return exitStatusFor(outcome);
 }

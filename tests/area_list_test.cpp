@@ -12,7 +12,7 @@
 
 #include "platform/parallel_map.h"
 #include "support/native_os.h"
-#include "platform/posix_parallel_map.h"
+#include "platform/port.h"
 #include "report/name_sort.h"
 #include "support/faulty_os.h"
 #include "support/temp_dir.h"
@@ -236,7 +236,7 @@ TEST_F(AreaListTest, LongLookAlikeNamesSortOnASmallStack) {
 class AreaListThreadsTest : public AreaListTest, public ::testing::WithParamInterface<std::size_t> {};
 
 TEST_P(AreaListThreadsTest, LargeListsTakeExactlyCountLinesWhereverTheCountFalls) {
-  if (GetParam() > 1) map = std::make_unique<PosixParallelMap>(GetParam());
+  if (GetParam() > 1) map = makeThreadedMap(GetParam());
   std::vector<std::string> entries;
   for (int i = 0; i < 40'000; ++i) entries.push_back("AREA" + std::to_string((i * 13) % 97) + (i % 3 ? ".MSG" : ""));
   std::string tooLong(kMaxLineLength + 1, 'X');

@@ -26,6 +26,7 @@
 #include "support/forwarding_os.h"
 #include "support/sweep_fixture.h"
 #include "support/temp_dir.h"
+#include "support/native_os.h"
 #include "textio/error_meanings.h"
 
 namespace qvsum {
@@ -375,7 +376,7 @@ class FaultSweep {
                 std::map<std::string, std::string>* written = nullptr) {
     WorkingFolder folder;
     testing::prepareSweepFolder();
-    PosixOs posix;
+    testing::NativeOs posix;
     FaultyOs faulty(posix);
     RecordingOs recording(faulty);
     faulty.setShortTransfers(transfers_);

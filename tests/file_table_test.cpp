@@ -2,9 +2,8 @@
 #include "textio/file_table.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <cerrno>
+#include <filesystem>
 #include <string>
 
 #include "support/native_os.h"
@@ -43,7 +42,7 @@ class FileTableTest : public ::testing::Test {
 TEST_F(FileTableTest, CloseAllClosesTheNewestFirst) {
   FileTable table(os);
   openThree(table);
-  os.failCallOf(OsCall::Close, 1, EIO);
+  os.failCallOf(OsCall::Close, 1, testing::systemCodeFor(error::kMediaError));
   EXPECT_EQ(fatalErrorOf([&] { table.closeAll(kAt); }), error::kMediaError);
   // The failure on the newest (number 2) stopped the closing there.
   EXPECT_FALSE(table.isOpen(2));
@@ -59,7 +58,7 @@ TEST_F(FileTableTest, CloseAllClosesTheNewestFirst) {
 TEST_F(FileTableTest, ClosingAtTheEndOfARunKeepsEveryFilesText) {
   FileTable table(os);
   openThree(table);
-  os.failCallOf(OsCall::Write, 1, ENOSPC);  // the newest file's output is refused
+  os.failCallOf(OsCall::Write, 1, testing::systemCodeFor(error::kDiskFull));  // the newest file's output is refused
   table.closeAllQuietly();
   EXPECT_EQ(table.openCount(), 0u);
   EXPECT_EQ(readFile("second.txt"), "");
@@ -71,14 +70,14 @@ TEST_F(FileTableTest, RemoveFileDeletesByName) {
   writeFile("qv.log", "x");
   removeFile(os, "qv.log", kAt);
   EXPECT_FALSE(fileExists("qv.log"));
-  mkdir("sub", 0777);
+  std::filesystem::create_directory("sub");
   writeFile("sub/qv.tmp", "x");
   removeFile(os, "sub/qv.tmp", kAt);
   EXPECT_FALSE(fileExists("sub/qv.tmp"));
 }
 
 TEST_F(FileTableTest, RemoveFileRefusals) {
-  mkdir("folder", 0777);
+  std::filesystem::create_directory("folder");
   struct Row {
     const char* name;
     int error;

@@ -2,7 +2,6 @@
 // the screen and what stays on disk.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <optional>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "support/faulty_os.h"
 #include "support/screen_rows.h"
 #include "support/temp_dir.h"
+#include "base/error_numbers.h"
 
 namespace qvsum {
 namespace {
@@ -46,7 +46,7 @@ class JobFailuresTest : public ::testing::Test {
 
 TEST_F(JobFailuresTest, ReadOnlyReportFileEndsWith75BelowWritingLogFile) {
   writeFile("QUORVEX.LOG", "Processing Message in GENERAL\r\nScanning ECHO1.MSG\r\n");
-  os.failFile(OsCall::Open, "qvsum.rpt", EACCES, true);
+  os.failFile(OsCall::Open, "qvsum.rpt", testing::systemCodeFor(error::kAccessDenied), true);
   RunOutcome outcome = runWith("");
   EXPECT_EQ(outcome.end, RunEnd::FatalError);
   EXPECT_EQ(exitStatusFor(outcome), 75);

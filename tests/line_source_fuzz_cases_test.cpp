@@ -8,10 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/posix_os.h"
+#include "platform/port.h"
 #include "support/fatal_capture.h"
 #include "support/faulty_os.h"
 #include "support/temp_dir.h"
+#include "support/native_os.h"
 #include "base/error_numbers.h"
 #include "textio/line_source.h"
 #include "textio/text_file.h"
@@ -37,7 +38,7 @@ class LineSourceFuzzCasesTest : public ::testing::Test {
   }
 
   TempDir folder;
-  PosixOs os;
+  testing::NativeOs os;
   FaultyOs faulty{os};
 };
 

@@ -12,7 +12,7 @@
 
 #include "platform/parallel_map.h"
 #include "support/native_os.h"
-#include "platform/posix_parallel_map.h"
+#include "platform/port.h"
 #include "run/run.h"
 #include "support/allocation_counter.h"
 #include "support/fake_platform.h"
@@ -153,7 +153,8 @@ TEST_F(LogPassTest, AllocatesNothingPerLine) {
   TextFileOptions smallReads;
   smallReads.logReadSize = 16 * 1024;
   FileTable files(os, smallReads);
-  PosixParallelMap map(4);
+  std::unique_ptr<ParallelMap> threaded = makeThreadedMap(4);
+  ParallelMap& map = *threaded;
   auto allocationsFor = [&files, &map](int lines) {
     std::string log;
     for (int i = 0; i < lines; ++i) {

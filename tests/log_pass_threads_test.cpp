@@ -15,7 +15,7 @@
 #include "logpass/line_classifier.h"
 #include "logpass/log_pass.h"
 #include "support/native_os.h"
-#include "platform/posix_parallel_map.h"
+#include "platform/port.h"
 #include "support/faulty_os.h"
 #include "support/forwarding_os.h"
 #include "support/generated_log.h"
@@ -29,6 +29,7 @@ namespace {
 
 using testing::FaultyOs;
 using testing::OsCall;
+using testing::systemCodeFor;
 using testing::readFile;
 using testing::writeFile;
 
@@ -146,7 +147,8 @@ class LogPassThreadsTest : public ::testing::TestWithParam<Setting> {
     options.logReadSize = GetParam().readSize;
     options.writeBuffer = 100;
     FileTable files(os, options);
-    PosixParallelMap map(GetParam().threads);
+    std::unique_ptr<ParallelMap> threaded = makeThreadedMap(GetParam().threads);
+    ParallelMap& map = *threaded;
     try {
       counts = LogPass::run(files, "tosser.log", progress, map);
     } catch (const FatalError& failure) {
@@ -198,7 +200,7 @@ TEST_P(LogPassThreadsTest, ReadFailureLeavesTheEntriesOfTheLinesReadBefore) {
       std::remove("qvs.log");
       FaultyOs faulty(posix);
       ReadCounting counting(faulty);
-      faulty.failCallOf(OsCall::Read, n, EIO);
+      faulty.failCallOf(OsCall::Read, n, systemCodeFor(error::kMediaError));
       LogCounts counts;
       ShownCount progress;
       int error = fromPipe ? passFromPipe(log, counting, counts, progress) : pass(log, counting, counts, progress);

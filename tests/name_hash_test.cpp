@@ -11,11 +11,7 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include "platform/win32_start_facts.h"
-#else
-#include "platform/posix_start_facts.h"
-#endif
+#include "platform/port.h"
 
 namespace qvsum {
 namespace {
@@ -111,13 +107,9 @@ TEST(NameHashTest, AnotherKeyMovesEveryName) {
 }
 
 TEST(RandomSeedTest, EverySeedDrawnIsNew) {
-#ifdef _WIN32
-  Win32StartFacts facts;
-#else
-  PosixStartFacts facts;
-#endif
+  std::unique_ptr<StartFacts> facts = makeSystemStartFacts();
   std::set<std::uint64_t> seeds;
-  for (int i = 0; i < 8; ++i) seeds.insert(facts.randomSeed());
+  for (int i = 0; i < 8; ++i) seeds.insert(facts->randomSeed());
   EXPECT_EQ(seeds.size(), 8u);
 }
 

@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "platform/failures.h"
-#include "platform/posix_os.h"
+#include "platform/port.h"
 #include "support/fatal_capture.h"
 #include "support/faulty_os.h"
 #include "support/temp_dir.h"
+#include "support/native_os.h"
 #include "base/error_numbers.h"
 #include "textio/file_table.h"
 
@@ -55,7 +56,7 @@ TEST(ErrorNumberFor, MapsEveryErrnoOntoTheNearestCondition) {
 class OsRefusalTest : public ::testing::Test {
  protected:
   WorkingFolder folder;
-  PosixOs real;
+  testing::NativeOs real;
   FaultyOs os{real};
   FileTable files{os};
 };

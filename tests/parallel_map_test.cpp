@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/posix_parallel_map.h"
+#include "platform/port.h"
 
 namespace qvsum {
 namespace {
@@ -54,7 +54,7 @@ void PrintTo(const MapCase& map, std::ostream* out) { *out << map.name; }
 
 std::unique_ptr<ParallelMap> makeMap(const MapCase& map) {
   if (map.serial) return std::make_unique<SerialMap>();
-  return std::make_unique<PosixParallelMap>(map.threadsAsked, map.helpersAllowed);
+  return makeThreadedMap(map.threadsAsked, map.helpersAllowed);
 }
 
 // How a run ends: produce gives `items` items unless it throws first; take
@@ -363,7 +363,8 @@ TEST(ParallelMapMemoryTest, HelpersAddLittleAddressSpace) {
 #endif
   std::int64_t before = addressSpaceKib();
   ASSERT_GT(before, 0);
-  PosixParallelMap map(8);
+  std::unique_ptr<ParallelMap> threaded = makeThreadedMap(8);
+  ParallelMap& map = *threaded;
   Gathering gathering(map.threads());
   // Each thread allocates, as a thread's first allocation is where it would
   // get a malloc arena of its own.

@@ -8,7 +8,7 @@
 // call ends it without another signal. Symbolic links: an open of the
 // program's own files refuses a chain of links with one that another user
 // owns anywhere in it.
-#include "platform/posix_os.h"
+#include "platform/port.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -30,6 +30,7 @@
 #include <thread>
 
 #include "support/temp_dir.h"
+#include "support/native_os.h"
 
 namespace qvsum {
 namespace {
@@ -59,7 +60,7 @@ struct WaitingCall {
   const char* name;
   // Makes the descriptors; then the call, on its own thread.
   std::function<void(const TempDir&, int (&fds)[2])> prepare;
-  std::function<std::int64_t(PosixOs&, const TempDir&, const int (&fds)[2])> call;
+  std::function<std::int64_t(Os&, const TempDir&, const int (&fds)[2])> call;
   std::function<void(const TempDir&, const int (&fds)[2])> release;
 };
 
@@ -70,7 +71,7 @@ constexpr char kFifo[] = "fifo";
 const WaitingCall kWaitingCalls[] = {
     {"FifoOpenedWithNoWriter",
      [](const TempDir& folder, int (&)[2]) { ASSERT_EQ(mkfifo(folder.file(kFifo).c_str(), 0600), 0); },
-     [](PosixOs& os, const TempDir& folder, const int (&)[2]) {
+     [](Os& os, const TempDir& folder, const int (&)[2]) {
        std::int64_t fd = os.open(folder.file(kFifo), OpenAccess::ReadOnly, false, Links::FollowAny);
        if (fd >= 0) close(static_cast<int>(fd));
        return fd >= 0 ? std::int64_t{0} : fd;
@@ -80,7 +81,7 @@ const WaitingCall kWaitingCalls[] = {
        if (writer >= 0) close(writer);
      }},
     {"EmptyPipeRead", [](const TempDir&, int (&fds)[2]) { ASSERT_EQ(pipe(fds), 0); },
-     [](PosixOs& os, const TempDir&, const int (&fds)[2]) {
+     [](Os& os, const TempDir&, const int (&fds)[2]) {
        char byte;
        return os.read(fds[0], &byte, 1);
      },
@@ -96,7 +97,7 @@ const WaitingCall kWaitingCalls[] = {
        }
        fcntl(fds[1], F_SETFL, 0);
      },
-     [](PosixOs& os, const TempDir&, const int (&fds)[2]) { return os.write(fds[1], "x", 1); },
+     [](Os& os, const TempDir&, const int (&fds)[2]) { return os.write(fds[1], "x", 1); },
      [](const TempDir&, const int (&fds)[2]) {
        char block[4096];
        ASSERT_GT(read(fds[0], block, sizeof block), 0);
@@ -108,7 +109,7 @@ const WaitingCall kWaitingCalls[] = {
        ASSERT_GE(fds[1], 0);
        ASSERT_EQ(flock(fds[0], LOCK_EX), 0);
      },
-     [](PosixOs& os, const TempDir&, const int (&fds)[2]) { return std::int64_t{os.lockExclusive(fds[1], true)}; },
+     [](Os& os, const TempDir&, const int (&fds)[2]) { return std::int64_t{os.lockExclusive(fds[1], true)}; },
      [](const TempDir&, const int (&fds)[2]) { ASSERT_EQ(flock(fds[0], LOCK_UN), 0); }},
 };
 
@@ -131,7 +132,7 @@ class WaitingCallTest : public ::testing::TestWithParam<WaitingCall> {
   // Starts the call, then interrupts it with SIGUSR1 every few
   // milliseconds (a signal can come just before the call starts waiting)
   // until it returns or `interrupting` has passed.
-  void startAndInterrupt(PosixOs& os, std::chrono::milliseconds interrupting) {
+  void startAndInterrupt(Os& os, std::chrono::milliseconds interrupting) {
     caller_ = std::thread([&] {
       result_ = GetParam().call(os, folder_, fds_);
       done_ = true;
@@ -168,7 +169,8 @@ class WaitingCallTest : public ::testing::TestWithParam<WaitingCall> {
 TEST_P(WaitingCallTest, InterruptedWithAnEndRequestPendingGivesEintr) {
   EndRequests requests;
   requests.record(SIGTERM);
-  PosixOs os(requests);
+  std::unique_ptr<Os> system = makeSystemOs(requests);
+  Os& os = *system;
   startAndInterrupt(os, 10s);
   ASSERT_TRUE(endCall()) << "the call still waits";
   EXPECT_EQ(result_, -EINTR);
@@ -176,7 +178,8 @@ TEST_P(WaitingCallTest, InterruptedWithAnEndRequestPendingGivesEintr) {
 
 TEST_P(WaitingCallTest, InterruptedWithoutAnEndRequestWaitsOn) {
   EndRequests requests;
-  PosixOs os(requests);
+  std::unique_ptr<Os> system = makeSystemOs(requests);
+  Os& os = *system;
   startAndInterrupt(os, 300ms);
   EXPECT_FALSE(done_) << "gave up waiting: " << result_;
   GetParam().release(folder_, fds_);
@@ -189,7 +192,8 @@ TEST_P(WaitingCallTest, InterruptedWithoutAnEndRequestWaitsOn) {
 TEST_P(WaitingCallTest, ARequestMadeBeforeTheCallEndsItWithoutAnotherSignal) {
   EndRequests requests;
   requests.record(SIGTERM);
-  PosixOs os(requests);
+  std::unique_ptr<Os> system = makeSystemOs(requests);
+  Os& os = *system;
   startAndInterrupt(os, 0ms);
   awaitReturn(10s);
   ASSERT_TRUE(endCall()) << "the call waits for a second signal";
@@ -200,7 +204,8 @@ TEST_P(WaitingCallTest, ARequestMadeBeforeTheCallEndsItWithoutAnotherSignal) {
 // from there); the call still completes once the other side acts.
 TEST_P(WaitingCallTest, WaitingGivesTheHookTurnsUntilTheOtherSideActs) {
   EndRequests requests;
-  PosixOs os(requests);
+  std::unique_ptr<Os> system = makeSystemOs(requests);
+  Os& os = *system;
   CountingHook hook;
   os.setWhileWaiting(&hook);
   startAndInterrupt(os, 0ms);
@@ -279,7 +284,7 @@ TEST_P(LinkTest, OpensThroughTheChainOrLeavesItsTargetAlone) {
       GTEST_SKIP() << "a link can be given to another user only as root";
     }
   }
-  PosixOs os;
+  testing::NativeOs os;
   std::int64_t fd = os.open(name, link.access, link.create, link.links);
   if (!link.opens) {
     EXPECT_EQ(fd, -EACCES);
@@ -341,7 +346,7 @@ TEST(LinkSwaps, AnotherUsersLinkSwappedInIsNeverFollowed) {
     _exit(0);
   }
 
-  PosixOs os;
+  testing::NativeOs os;
   int reachedSecret = 0, opened = 0, refused = 0;
   for (auto end = std::chrono::steady_clock::now() + kSwapping; std::chrono::steady_clock::now() < end;) {
     for (OpenAccess access : {OpenAccess::ReadOnly, OpenAccess::WriteOnly}) {
@@ -372,7 +377,7 @@ TEST(LinkLoop, GivesEloop) {
   TempDir folder;
   std::string name = folder.file("qv.log");
   ASSERT_EQ(symlink(name.c_str(), name.c_str()), 0);
-  PosixOs os;
+  testing::NativeOs os;
   EXPECT_EQ(os.open(name, OpenAccess::WriteOnly, true, Links::OwnOnly), -ELOOP);
 }
 

@@ -16,10 +16,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/posix_os.h"
+#include "platform/port.h"
 #include "support/fatal_capture.h"
 #include "support/forwarding_os.h"
 #include "support/temp_dir.h"
+#include "support/native_os.h"
 #include "base/error_numbers.h"
 #include "textio/line_source.h"
 
@@ -88,7 +89,7 @@ TEST(StreamLinesTest, ALineWaitingForItsEndLetsTheLinesBeforeItOutFirst) {
   HeldPipe pipe;
   pipe.send("first\r\nsecond\r\nthi");
   pipe.rescueWith("rd\r\n", 10s);
-  PosixOs os;
+  testing::NativeOs os;
   LineSource source(os, LineEnds::AsFirstLineEnd, 4096);
   source.attach(pipe.reader, false);
   LineBatch batch = source.makeBatch();
@@ -139,7 +140,7 @@ TEST(StreamLinesTest, AStreamThatHasMoreAtOnceFillsAWholeBatch) {
   testing::TempDir folder;
   std::string text = numberedLines(2000);
   testing::writeFile(folder.file("log"), text);
-  PosixOs real;
+  testing::NativeOs real;
   ShortReadsOs os(real, 1000);
   std::int64_t fd = os.open(folder.file("log"), OpenAccess::ReadOnly, false, Links::FollowAny);
   ASSERT_GE(fd, 0);
@@ -161,7 +162,7 @@ TEST(StreamLinesTest, AStreamThatHasMoreAtOnceFillsAWholeBatch) {
 TEST(StreamLinesTest, AFailureAfterTheFirstReadComesOnceItsLinesAreOut) {
   testing::TempDir folder;
   testing::writeFile(folder.file("log"), "alpha\r\nbeta\r\ngam");
-  PosixOs real;
+  testing::NativeOs real;
   ShortReadsOs os(real, 7, 2);
   std::int64_t fd = os.open(folder.file("log"), OpenAccess::ReadOnly, false, Links::FollowAny);
   ASSERT_GE(fd, 0);

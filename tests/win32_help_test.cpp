@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32_os.h"
+#include "platform/port.h"
 #include "run/command_options.h"
 #include "support/temp_dir.h"
+#include "support/native_os.h"
 
 namespace qvsum {
 namespace {
@@ -16,7 +17,7 @@ using testing::WorkingFolder;
 
 TEST(Win32Help, SlashQuestionMarkAloneAsksForTheUsage) {
   WorkingFolder folder;
-  Win32Os os;
+  testing::NativeOs os;
   struct Case {
     const char* tail;
     CommandRequest request;

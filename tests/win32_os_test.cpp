@@ -1,7 +1,7 @@
 // The Windows file services: the system's codes as the program's numbers,
 // files that another program holds without sharing, names the system reads
 // its own way, and the folder lock between runs. Built for Windows only.
-#include "platform/win32_os.h"
+#include "platform/port.h"
 
 #include <aclapi.h>
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "platform/win32_text.h"
 #include "support/fatal_capture.h"
 #include "support/temp_dir.h"
+#include "support/native_os.h"
 #include "base/error_numbers.h"
 #include "textio/file_table.h"
 #include "textio/upper_case.h"
@@ -59,7 +60,7 @@ TEST(Win32Failures, MapTheSystemsCodesOntoTheProgramsNumbers) {
 class Win32OsTest : public ::testing::Test {
  protected:
   WorkingFolder folder;
-  Win32Os os;
+  testing::NativeOs os;
   FileTable files{os};
 };
 
@@ -180,7 +181,7 @@ TEST_F(Win32OsTest, TheFolderLockHoldsAgainstOthersUntilClosed) {
   auto tryFromElsewhere = [&](const std::string& name) {
     int result = 0;
     std::thread other([&] {
-      Win32Os otherOs;
+      testing::NativeOs otherOs;
       std::int64_t fd = otherOs.open(name, OpenAccess::ReadOnly, false, Links::FollowAny);
       result = fd < 0 ? static_cast<int>(fd) : otherOs.lockExclusive(static_cast<int>(fd), false);
     });

@@ -1,5 +1,7 @@
-// The end request: the one way a user stops a run (Ctrl+C, or SIGTERM/SIGHUP
-// from elsewhere). A signal handler records it; the console acts on it.
+// The end request: the one way a user stops a run (Ctrl+C, or the system or
+// another program asking it to end). A handler the port installs records
+// it; the console acts on it. It is kept as the signal number that stands
+// for it (SIGINT for an interrupt, SIGTERM for a request to end).
 #pragma once
 
 #include <atomic>
@@ -19,14 +21,20 @@ class EndRequests {
   std::atomic<int> signal_{0};
 };
 
-// Routes SIGINT, SIGTERM and SIGHUP to `requests` for the life of the process.
-// A system call they interrupt is not restarted by itself: it fails with
-// EINTR, so that a run blocked on a pipe or a stalled device can still end
-// (PosixOs asks again unless a request is pending).
+// Routes the system's requests to end to `requests` for the life of the
+// process. A call the run is blocked in (a read from a pipe, a write to a
+// stalled device) is cut short, so that the run comes back to look: the Os
+// asks it again unless a request is pending.
+//   On POSIX: SIGINT, SIGTERM and SIGHUP, installed without SA_RESTART, so
+//   that a system call they interrupt fails with EINTR; a signal ignored
+//   at the start stays ignored.
+//   On Windows: Ctrl+C, Ctrl+Break, closing the console, logging off and
+//   shutting down; the blocked call is cancelled.
 void installEndRequestHandlers(EndRequests& requests);
 
 // Ends the process as the request that `signalNumber` made would have ended
-// it, so that the caller (a shell loop) sees the run was interrupted.
+// it, so that the caller (a shell loop, a batch file) sees the run was
+// interrupted.
 [[noreturn]] void endProcessAsRequested(int signalNumber);
 
 // Whether a request is pending for the requests the handlers record, for

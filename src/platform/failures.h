@@ -19,6 +19,10 @@ bool isHeldElsewhere(std::int64_t failure);
 std::int64_t diskFullFailure();
 // The program's error number for a failure (never 0).
 int errorNumberForFailure(std::int64_t failure);
+// A failure of this system that stands for the program's `errorNumber`, so
+// that a test can inject the failure a system call would give; 0 for a
+// number no failure here gives.
+std::int64_t failureForErrorNumber(int errorNumber);
 // The system's own words for a failure, as a command-line tool shows them
 // after its name ("Bad file descriptor"): no final stop, no line end.
 std::string failureDescription(std::int64_t failure);

@@ -42,6 +42,7 @@ enum class Links {
   // Only the user's own, every link of the chain: the program's own files,
   // which may lie in a folder other users can write to. A link another user
   // owns fails the open with access denied and its target is left alone.
+  // (On POSIX; a Windows port follows the system's own rules for links.)
   OwnOnly,
 };
 
@@ -49,8 +50,8 @@ class Os {
  public:
   virtual ~Os() = default;
 
-  // Opens an existing file; with `create`, makes it (mode 0666 less umask)
-  // when it does not exist. Returns the descriptor or a failure. `links`
+  // Opens an existing file; with `create`, makes it when it does not exist
+  // (On POSIX: mode 0666 less the umask). Returns the descriptor or a failure. `links`
   // says whose links may lead to it: one planted by another user in a folder
   // others can write would make the program write where its owner chose, or
   // read back that user's choice of the runner's files into the report.

@@ -98,11 +98,4 @@ class SerialMap final : public ParallelMap {
   void runJob(std::size_t slots, const Job& job) override;
 };
 
-// The processors this process may run on (its affinity), at least 1.
-std::size_t usableProcessors();
-
-// The map for the program's runs: as many threads as processors the
-// process may use, up to `most`; one thread when no more can be had.
-std::unique_ptr<ParallelMap> makeParallelMap(std::size_t most);
-
 }  // namespace qvsum

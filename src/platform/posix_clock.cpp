@@ -2,9 +2,20 @@
 
 #include <cerrno>
 
-#include "platform/posix_clock.h"
+#include "platform/port.h"
 
 namespace qvsum {
+namespace {
+
+// Clock on CLOCK_MONOTONIC and the local time zone.
+class PosixClock final : public Clock {
+ public:
+  std::int64_t monotonicNanos() override;
+  void sleepUntil(std::int64_t deadline) override;
+  LocalTime localTime() override;
+};
+
+}  // namespace
 
 std::int64_t PosixClock::monotonicNanos() {
   struct timespec now;
@@ -37,5 +48,7 @@ LocalTime PosixClock::localTime() {
   result.hundredths = static_cast<int>(now.tv_nsec / 10'000'000);
   return result;
 }
+
+std::unique_ptr<Clock> makeSystemClock() { return std::make_unique<PosixClock>(); }
 
 }  // namespace qvsum

@@ -1,4 +1,4 @@
-#include "platform/system_platform.h"
+#include "platform/port.h"
 
 namespace qvsum {
 

@@ -1,7 +1,7 @@
-#include "platform/end_requests.h"
-
 #include <signal.h>
 #include <unistd.h>
+
+#include "platform/port.h"
 
 namespace qvsum {
 namespace {
@@ -40,5 +40,13 @@ void endProcessAsRequested(int signalNumber) {
 }
 
 bool endRequestRecorded() noexcept { return target != nullptr && target->pending(); }
+
+// A write to a pipe whose reader has gone, or past the file-size limit,
+// would kill the process on the spot, the terminal still taken: ignored,
+// the write fails and the run ends with its error number like any other.
+void letFailedWritesReturn() {
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+}
 
 }  // namespace qvsum

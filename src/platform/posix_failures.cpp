@@ -56,6 +56,24 @@ int errorNumberForFailure(std::int64_t failure) {
   }
 }
 
+std::int64_t failureForErrorNumber(int errorNumber) {
+  int code = 0;
+  switch (errorNumber) {
+    case error::kFileNotFound: code = ENOENT; break;
+    case error::kPathNotFound: code = ENOTDIR; break;
+    case error::kAccessDenied: code = EACCES; break;
+    case error::kWriteProtected: code = EROFS; break;
+    case error::kTooManyFiles: code = EMFILE; break;
+    case error::kOutOfMemory: code = ENOMEM; break;
+    case error::kDiskFull: code = ENOSPC; break;
+    case error::kMediaError: code = EIO; break;
+    case error::kDeviceUnavailable: code = ENXIO; break;
+    case error::kNotSameDevice: code = EXDEV; break;
+    default: break;
+  }
+  return -static_cast<std::int64_t>(code);
+}
+
 std::string failureDescription(std::int64_t failure) {
   char buffer[256] = "";
   const char* text = describedText(strerror_r(errnoOf(failure), buffer, sizeof buffer), buffer);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "platform/parallel_map.h"
+#include "platform/port.h"
 
 namespace qvsum {
 

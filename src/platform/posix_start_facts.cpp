@@ -10,14 +10,30 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "platform/failures.h"
-#include "platform/posix_start_facts.h"
+#include "platform/port.h"
 #include "platform/posix_wakeups.h"
 #include "platform/start_memory.h"
-#include "platform/system_platform.h"
 
 namespace qvsum {
 namespace {
+
+// StartFacts on POSIX: uname, the random source, the standard descriptors.
+class PosixStartFacts final : public StartFacts {
+ public:
+  PosixStartFacts() = default;
+  // A write to a standard stream that waits gives way to a request.
+  explicit PosixStartFacts(const EndRequests& endRequests) : endRequests_(&endRequests) {}
+
+  bool operatingSystemSupported() override;
+  bool startMemoryAvailable() override;
+  std::uint64_t randomSeed() override;
+  std::int64_t writeStandardOutput(std::string_view text) override;
+  void writeStandardError(std::string_view text) override;
+  bool standardErrorIsTerminal() override;
+
+ private:
+  const EndRequests* endRequests_ = nullptr;
+};
 
 // A standard stream may be a pipe whose reader has stalled: the write wakes
 // now and then, and an end request gives it up.
@@ -129,6 +145,11 @@ void PosixStartFacts::writeStandardError(std::string_view text) { writeAll(STDER
 bool PosixStartFacts::standardErrorIsTerminal() {
   pid_t session = tcgetsid(STDERR_FILENO);
   return session >= 0 && session == getsid(0);
+}
+
+std::unique_ptr<StartFacts> makeSystemStartFacts() { return std::make_unique<PosixStartFacts>(); }
+std::unique_ptr<StartFacts> makeSystemStartFacts(const EndRequests& endRequests) {
+  return std::make_unique<PosixStartFacts>(endRequests);
 }
 
 }  // namespace qvsum

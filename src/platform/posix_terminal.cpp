@@ -10,11 +10,42 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ecma48_frame.h"
 #include "platform/end_requests.h"
-#include "platform/posix_terminal.h"
+#include "platform/port.h"
 
 namespace qvsum {
 namespace {
+
+// Terminal on the controlling terminal (/dev/tty), painted with ECMA-48
+// control sequences: a paint's rows and cursor go in one write.
+class PosixTerminal final : public Terminal {
+ public:
+  PosixTerminal();  // opens /dev/tty, or stays headless
+  ~PosixTerminal() override;
+  PosixTerminal(const PosixTerminal&) = delete;
+  PosixTerminal& operator=(const PosixTerminal&) = delete;
+
+  bool present() const override { return fd_ >= 0; }
+  bool takesControlSequences() const override;
+  void reserveFor(int rows, int columns) override { frame_.reserveFor(rows, columns); }
+  void giveBackRoom() override { frame_.giveBackRoom(); }
+  void paintRow(int row, std::string_view cells) override { frame_.addRow(row, cells); }
+  void placeCursor(int row, int column, bool visible) override {
+    write(frame_.endWithCursor(row, column, visible));
+  }
+  void moveForTheShell(int row, bool scroll) override { write(frame_.moveForTheShell(row, scroll)); }
+  ScreenSize size() override;
+  void acquire() override;
+  void followForeground() override;
+  void write(std::string_view bytes) override;
+  void release(bool discardTypeAhead) override;
+  bool takeRepaintRequest() override;
+
+ private:
+  int fd_ = -1;
+  Ecma48Frame frame_;
+};
 
 constexpr char kHideCursor[] = "\x1b[?25l";
 constexpr char kGiveBack[] = "\x1b[0m\x1b[?25h";  // normal colours, cursor shown
@@ -285,6 +316,7 @@ void PosixTerminal::release(bool discardTypeAhead) {
   if (discardTypeAhead && inForeground()) tcflush(fd_, TCIFLUSH);
   acquired = 0;
   giveBack();
+  frame_.giveBackRoom();
 }
 
 bool PosixTerminal::takeRepaintRequest() {
@@ -292,5 +324,7 @@ bool PosixTerminal::takeRepaintRequest() {
   repaintRequested = 0;
   return true;
 }
+
+std::unique_ptr<Terminal> makeSystemTerminal() { return std::make_unique<PosixTerminal>(); }
 
 }  // namespace qvsum

@@ -1,8 +1,19 @@
-#include "platform/win32_clock.h"
-
 #include <windows.h>
 
+#include "platform/port.h"
+
 namespace qvsum {
+namespace {
+
+// Clock on the performance counter and the local time.
+class Win32Clock final : public Clock {
+ public:
+  std::int64_t monotonicNanos() override;
+  void sleepUntil(std::int64_t deadline) override;
+  LocalTime localTime() override;
+};
+
+}  // namespace
 
 std::int64_t Win32Clock::monotonicNanos() {
   static const std::int64_t frequency = [] {
@@ -40,5 +51,7 @@ LocalTime Win32Clock::localTime() {
   result.hundredths = now.wMilliseconds / 10;
   return result;
 }
+
+std::unique_ptr<Clock> makeSystemClock() { return std::make_unique<Win32Clock>(); }
 
 }  // namespace qvsum

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "platform/system_platform.h"
+#include "platform/port.h"
 #include "platform/win32_command_line.h"
 #include "platform/win32_text.h"
 

@@ -1,7 +1,7 @@
 #include <signal.h>
 #include <windows.h>
 
-#include "platform/end_requests.h"
+#include "platform/port.h"
 #include "platform/win32_console_events.h"
 
 namespace qvsum {
@@ -63,5 +63,7 @@ void installEndRequestHandlers(EndRequests& requests) {
 void endProcessAsRequested(int /*signalNumber*/) { ExitProcess(STATUS_CONTROL_C_EXIT); }
 
 bool endRequestRecorded() noexcept { return target != nullptr && target->pending(); }
+
+void letFailedWritesReturn() {}  // no write raises a signal there
 
 }  // namespace qvsum

@@ -70,6 +70,29 @@ int errorNumberForFailure(std::int64_t failure) {
 }
 
 // In English, as the program's other texts, where the system has it.
+std::int64_t failureForErrorNumber(int errorNumber) {
+  DWORD code = 0;
+  switch (errorNumber) {
+    case error::kFileNotFound: code = ERROR_FILE_NOT_FOUND; break;
+    case error::kPathNotFound: code = ERROR_PATH_NOT_FOUND; break;
+    case error::kAccessDenied: code = ERROR_ACCESS_DENIED; break;
+    case error::kWriteProtected: code = ERROR_WRITE_PROTECT; break;
+    case error::kTooManyFiles: code = ERROR_TOO_MANY_OPEN_FILES; break;
+    case error::kOutOfMemory: code = ERROR_NOT_ENOUGH_MEMORY; break;
+    case error::kMemoryDamaged: code = ERROR_ARENA_TRASHED; break;
+    case error::kDiskFull: code = ERROR_HANDLE_DISK_FULL; break;
+    case error::kMediaError: code = ERROR_READ_FAULT; break;
+    case error::kDeviceUnavailable: code = ERROR_INVALID_DRIVE; break;
+    case error::kNotSameDevice: code = ERROR_NOT_SAME_DEVICE; break;
+    case error::kDriveNotReady: code = ERROR_NOT_READY; break;
+    case error::kPrinterOutOfPaper: code = ERROR_OUT_OF_PAPER; break;
+    case error::kGeneralFailure: code = ERROR_GEN_FAILURE; break;
+    case error::kBadFileNumber: code = ERROR_INVALID_HANDLE; break;
+    default: break;
+  }
+  return -static_cast<std::int64_t>(code);
+}
+
 std::string failureDescription(std::int64_t failure) {
   constexpr DWORD kFlags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
   char buffer[256];

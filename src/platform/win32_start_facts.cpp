@@ -1,16 +1,28 @@
-#include "platform/failures.h"
-#include "platform/win32_start_facts.h"
-#include "platform/start_memory.h"
-#include "platform/system_platform.h"
-
 #include <windows.h>
 #include <bcrypt.h>
 
 #include <cstdint>
 
+#include "platform/port.h"
+#include "platform/start_memory.h"
 
 namespace qvsum {
 namespace {
+
+// StartFacts on Windows: the system's random generator, the standard handles.
+class Win32StartFacts final : public StartFacts {
+ public:
+  Win32StartFacts() = default;
+  // Writes there are not woken to look at a request: nothing to heed yet.
+  explicit Win32StartFacts(const EndRequests& /*endRequests*/) {}
+
+  bool operatingSystemSupported() override;
+  bool startMemoryAvailable() override;
+  std::uint64_t randomSeed() override;
+  std::int64_t writeStandardOutput(std::string_view text) override;
+  void writeStandardError(std::string_view text) override;
+  bool standardErrorIsTerminal() override;
+};
 
 std::int64_t writeAll(DWORD which, std::string_view text) {
   HANDLE stream = GetStdHandle(which);
@@ -64,6 +76,11 @@ void Win32StartFacts::writeStandardError(std::string_view text) { writeAll(STD_E
 bool Win32StartFacts::standardErrorIsTerminal() {
   DWORD mode = 0;
   return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+std::unique_ptr<StartFacts> makeSystemStartFacts() { return std::make_unique<Win32StartFacts>(); }
+std::unique_ptr<StartFacts> makeSystemStartFacts(const EndRequests& endRequests) {
+  return std::make_unique<Win32StartFacts>(endRequests);
 }
 
 }  // namespace qvsum

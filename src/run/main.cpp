@@ -1,7 +1,7 @@
 // qvsum: summarises a message tosser's log into the report file qvsum.rpt.
 #include <string>
 
-#include "platform/end_requests.h"
+#include "platform/port.h"
 #include "platform/system_platform.h"
 #include "run/log_name.h"
 #include "run/run.h"

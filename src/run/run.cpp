@@ -105,6 +105,7 @@ bool Run::makeScreen(ScreenSize size) {
   } catch (const std::bad_alloc&) {
     progress_.reset();
     console_.reset();
+    platform_.terminal.giveBackRoom();
     return false;
   }
 }

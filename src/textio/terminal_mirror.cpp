@@ -10,31 +10,7 @@
 namespace qvsum {
 namespace {
 
-constexpr std::string_view kNormalColours = "\x1b[0;37;40m";  // light grey on black
-constexpr std::string_view kShowCursor = "\x1b[?25h";
-constexpr std::string_view kHideCursor = "\x1b[?25l";
-constexpr std::size_t kMove = 16;        // ESC [ row ; column H, with room to spare
-constexpr std::size_t kGlyphBytes = 3;   // the longest UTF-8 form of a glyph
 constexpr std::size_t kPlainRoom = 4096;  // a plain terminal's text waits here for the paint
-
-std::size_t frameSize(int rows, int columns) {
-  std::size_t perRow = kMove + kGlyphBytes * static_cast<std::size_t>(columns);
-  return kNormalColours.size() + static_cast<std::size_t>(rows) * perRow + 2 * kMove + kShowCursor.size();
-}
-
-void appendMove(std::string& frame, int row, int column) {
-  frame += "\x1b[";
-  frame += std::to_string(row);
-  frame += ';';
-  frame += std::to_string(column);
-  frame += 'H';
-}
-
-void appendRow(std::string& frame, int row, std::string_view cells) {
-  if (frame.empty()) frame += kNormalColours;
-  appendMove(frame, row, 1);
-  for (char cell : cells) frame += cp437Glyph(static_cast<unsigned char>(cell));
-}
 
 bool blank(std::string_view cells) { return cells.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos; }
 
@@ -58,7 +34,11 @@ int rowForTheShell(const Screen& screen, int cursorRow, int cursorColumn) {
 
 void TerminalMirror::reserveFor(int rows, int columns) {
   if (!active()) return;
-  frame_.reserve(plain_ ? kPlainRoom : frameSize(rows, columns));
+  if (plain_) {
+    plainText_.reserve(kPlainRoom);
+  } else {
+    terminal_.reserveFor(rows, columns);
+  }
 }
 
 bool TerminalMirror::repaintRequested() {
@@ -70,27 +50,27 @@ void TerminalMirror::text(std::string_view bytes) {
   if (!plain_ || !active()) return;
   for (char byte : bytes) {
     std::string_view glyph = cp437Glyph(static_cast<unsigned char>(byte));
-    if (frame_.size() + glyph.size() > frame_.capacity()) sendPlain(frame_);
-    frame_ += glyph;
+    if (plainText_.size() + glyph.size() > plainText_.capacity()) sendPlain();
+    plainText_ += glyph;
   }
 }
 
 void TerminalMirror::lineEnd() {
   if (!plain_ || !active()) return;
-  if (frame_.size() + 1 > frame_.capacity()) sendPlain(frame_);
-  frame_ += '\n';
+  if (plainText_.size() + 1 > plainText_.capacity()) sendPlain();
+  plainText_ += '\n';
 }
 
-void TerminalMirror::sendPlain(std::string_view bytes) {
-  terminal_.write(bytes);
-  frame_.clear();
+void TerminalMirror::sendPlain() {
+  terminal_.write(plainText_);
+  plainText_.clear();
 }
 
 void TerminalMirror::paint(const Console& console) {
   if (!active()) return;
   terminal_.followForeground();
   if (plain_) {
-    if (!frame_.empty()) sendPlain(frame_);
+    if (!plainText_.empty()) sendPlain();
     return;
   }
   bool all = repaintRequested();
@@ -117,7 +97,7 @@ void TerminalMirror::fitToWindow(const Console& console) {
   try {
     if (window.rows != view_.rows() || window.columns != view_.columns()) {
       view_.resize(window);
-      frame_.reserve(frameSize(window.rows, window.columns));
+      terminal_.reserveFor(window.rows, window.columns);
     }
     view_.repaintAll();
   } catch (const std::bad_alloc&) {
@@ -126,16 +106,11 @@ void TerminalMirror::fitToWindow(const Console& console) {
 }
 
 void TerminalMirror::paintRow(int row, std::string_view cells) {
-  if (cellsOnly_) {
-    terminal_.paintRow(row, cells);
-    cellsPainted_ = true;
-  } else {
-    appendRow(frame_, row, cells);
-  }
+  terminal_.paintRow(row, cells);
+  rowsPainted_ = true;
 }
 
 void TerminalMirror::paintModel(const Console& console, bool all) {
-  frame_.clear();
   for (int row = 1; row <= console.rows(); ++row) {
     if (all || console.rowDirty(row)) paintRow(row, console.rowText(row));
   }
@@ -148,7 +123,6 @@ void TerminalMirror::paintModel(const Console& console, bool all) {
 
 void TerminalMirror::paintView(const Console& console) {
   view_.fit(console);
-  frame_.clear();
   for (int row = 1; row <= view_.rows(); ++row) {
     if (view_.rowChanged(row)) paintRow(row, view_.rowText(row));
   }
@@ -156,20 +130,13 @@ void TerminalMirror::paintView(const Console& console) {
   placeCursor(view_.cursorRow(), view_.cursorColumn(), console.cursorVisible(), false);
 }
 
-// Ends the frame with the cursor and sends it, unless nothing changed.
+// Ends the paint with the cursor, unless nothing changed.
 void TerminalMirror::placeCursor(int row, int column, bool visible, bool always) {
   int shown = visible ? 1 : 0;
-  bool painted = !frame_.empty() || cellsPainted_;
-  if (painted || always || row != shownRow_ || column != shownColumn_ || shown != shownVisible_) {
-    if (cellsOnly_) {
-      terminal_.placeCursor(row, column, visible);
-    } else {
-      appendMove(frame_, row, column);
-      frame_ += visible ? kShowCursor : kHideCursor;
-      terminal_.write(frame_);
-    }
+  if (rowsPainted_ || always || row != shownRow_ || column != shownColumn_ || shown != shownVisible_) {
+    terminal_.placeCursor(row, column, visible);
   }
-  cellsPainted_ = false;
+  rowsPainted_ = false;
   shownRow_ = row;
   shownColumn_ = column;
   shownVisible_ = shown;
@@ -189,19 +156,9 @@ void TerminalMirror::handOver(const Console& console) {
     rows = view_.rows();
   }
   if (row == 0) return;
-  if (cellsOnly_) {
-    terminal_.placeCursor(std::min(row, rows), 1, true);
-    if (row > rows) terminal_.write("\n");  // the console scrolls, as below
-    return;
-  }
-  frame_.clear();
-  if (row > rows) {
-    appendMove(frame_, rows, 1);
-    frame_ += '\n';  // the terminal scrolls: the last row stays shown above the shell's
-  } else {
-    appendMove(frame_, row, 1);
-  }
-  terminal_.write(frame_);
+  // Past the last row the terminal scrolls: the last row stays shown above
+  // the shell's.
+  terminal_.moveForTheShell(std::min(row, rows), row > rows);
 }
 
 }  // namespace qvsum

@@ -1,9 +1,9 @@
-// Paints the screen model on the terminal with ECMA-48 sequences: only the
-// rows that changed, each cell as its code page 437 glyph in UTF-8. After
-// the window changed its size the model is shown fitted to the new size
+// Paints the screen model on the terminal: only the rows that changed, then
+// the cursor's place, and nothing at all when nothing changed. After the
+// window changed its size the model is shown fitted to the new size
 // (TerminalView). A terminal that takes no control sequences gets plain
-// lines instead: each text and each line end as the program wrote them. A
-// console painted as cells gets the rows and the cursor's place as they are.
+// lines instead: each text and each line end as the program wrote them,
+// each byte as its code page 437 glyph in UTF-8.
 #pragma once
 
 #include <string>
@@ -20,8 +20,7 @@ class TerminalMirror {
  public:
   explicit TerminalMirror(Terminal& terminal)
       : terminal_(terminal),
-        plain_(terminal.present() && !terminal.takesControlSequences()),
-        cellsOnly_(terminal.paintsCells()) {}
+        plain_(terminal.present() && !terminal.takesControlSequences()) {}
   // Makes room for the largest frame of a screen this size, so that no
   // paint allocates: not even the fatal report's, when memory has run out.
   // May throw std::bad_alloc.
@@ -48,13 +47,12 @@ class TerminalMirror {
   void paintRow(int row, std::string_view cells);
   void placeCursor(int row, int column, bool visible, bool always);
   void fitToWindow(const Console& console);
-  void sendPlain(std::string_view bytes);
+  void sendPlain();
 
   Terminal& terminal_;
   bool plain_;
-  bool cellsOnly_;            // rows go to the terminal as cells, not as a frame
-  bool cellsPainted_ = false;  // rows went since the cursor was placed
-  std::string frame_;  // reused: painting allocates only when a frame grows
+  bool rowsPainted_ = false;  // since the cursor was placed
+  std::string plainText_;  // a plain terminal's text, until the paint
   TerminalView view_;  // empty while the window has the model's size
   bool repaintAll_ = false;
   int shownRow_ = 0;

@@ -7,8 +7,9 @@
 
 #include "failing_allocator.h"
 #include "open_descriptors.h"
-#include "platform/posix_os.h"
+#include "platform/port.h"
 #include "support/temp_dir.h"
+#include "support/native_os.h"
 
 namespace qvsum {
 namespace {
@@ -20,7 +21,7 @@ TEST(PosixOsOutOfMemoryTest, ListingThatRunsOutOfMemoryClosesTheFolder) {
   for (const char* name : {"one-name-longer-than-short-strings.log", "two-name-longer-than-short-strings.log"}) {
     testing::writeFile(folder.file(name), "x");
   }
-  PosixOs os;
+  testing::NativeOs os;
   std::vector<std::string> names;
   int before = testing::openDescriptorCount();
   for (std::uint64_t n = 1; n <= 2; ++n) {

@@ -10,11 +10,11 @@
 
 #include "failing_allocator.h"
 #include "logpass/log_pass.h"
-#include "platform/posix_os.h"
-#include "platform/posix_parallel_map.h"
+#include "platform/port.h"
 #include "report/area_list.h"
 #include "support/generated_log.h"
 #include "support/temp_dir.h"
+#include "support/native_os.h"
 #include "base/error_numbers.h"
 #include "textio/fatal_error.h"
 #include "textio/file_table.h"
@@ -39,7 +39,7 @@ struct Ending {
 };
 
 Ending runFailing(std::uint64_t n, const std::function<void(FileTable&)>& work) {
-  PosixOs os;
+  testing::NativeOs os;
   Ending ending;
   std::int64_t liveBefore = allocations::live();
   {
@@ -85,7 +85,8 @@ TEST_F(SharingOutOfMemoryTest, LogPassInPiecesEndsWithError7) {
   testing::writeFile("tosser.log", testing::generateLog(3, 3000, "M").text());
   sweep([](FileTable& files) {
     NoProgress progress;
-    PosixParallelMap map(4);
+    std::unique_ptr<ParallelMap> threaded = makeThreadedMap(4);
+    ParallelMap& map = *threaded;
     LogPass::run(files, "tosser.log", progress, map);
   });
 }
@@ -95,7 +96,8 @@ TEST_F(SharingOutOfMemoryTest, ListLoadedInPiecesEndsWithError7) {
   for (int i = 0; i < 20'000; ++i) list += "AREA" + std::to_string(i % 37) + "\r\n";
   testing::writeFile("qv.log", list);
   sweep([](FileTable& files) {
-    PosixParallelMap map(4);
+    std::unique_ptr<ParallelMap> threaded = makeThreadedMap(4);
+    ParallelMap& map = *threaded;
     AreaList areas(files, map, NameKey::fromSeed(1));
     areas.load(ListKind::Toss, 20'000);
   });

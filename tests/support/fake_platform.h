@@ -1,5 +1,5 @@
 // In-process stand-ins for the platform: a terminal that records what it is
-// sent, a clock whose time moves only when the program sleeps, start facts
+// sent (as a POSIX terminal would write it, or as a console's cells), a clock whose time moves only when the program sleeps, start facts
 // that say what a test wants. TestPlatform bundles them with an Os.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ecma48_frame.h"
 #include "platform/parallel_map.h"
 #include "platform/platform.h"
 #include "support/native_os.h"
@@ -33,15 +34,32 @@ class FakeTerminal final : public Terminal {
 
   bool present() const override { return isPresent; }
   bool takesControlSequences() const override { return controlSequences; }
-  bool paintsCells() const override { return cells; }
+  void reserveFor(int rows, int columns) override { frame_.reserveFor(rows, columns); }
+  void giveBackRoom() override { frame_.giveBackRoom(); }
   void paintRow(int row, std::string_view text) override {
+    if (!cells) {
+      frame_.addRow(row, text);
+      return;
+    }
     if (cellRows.size() < static_cast<std::size_t>(row)) cellRows.resize(static_cast<std::size_t>(row));
     cellRows[static_cast<std::size_t>(row - 1)] = std::string(text);
   }
   void placeCursor(int row, int column, bool visible) override {
+    if (!cells) {
+      output.append(frame_.endWithCursor(row, column, visible));
+      return;
+    }
     cursorRow = row;
     cursorColumn = column;
     cursorVisible = visible;
+  }
+  void moveForTheShell(int row, bool scroll) override {
+    if (!cells) {
+      output.append(frame_.moveForTheShell(row, scroll));
+      return;
+    }
+    placeCursor(row, 1, true);
+    if (scroll) output.append("\n");  // the console scrolls, as a Windows console does
   }
   ScreenSize size() override { return screenSize; }
   void acquire() override {
@@ -51,6 +69,7 @@ class FakeTerminal final : public Terminal {
   void write(std::string_view bytes) override { output.append(bytes); }
   void release(bool discardTypeAhead) override {
     if (discardTypeAhead) discardedTypeAhead = true;
+    frame_.giveBackRoom();
     if (!acquired) return;
     ++releaseCount;
     acquired = false;
@@ -60,6 +79,9 @@ class FakeTerminal final : public Terminal {
     repaintRequest = false;
     return requested;
   }
+
+ private:
+  Ecma48Frame frame_;
 };
 
 // Time stands still but for sleeps, which jump to their deadline. A test

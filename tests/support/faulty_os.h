@@ -12,9 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/failures.h"
 #include "support/forwarding_os.h"
 
 namespace qvsum::testing {
+
+// The code this system's own calls fail with for the program's error
+// number, as the calls below take it: a sweep that injects it means the
+// same failure on every system.
+inline int systemCodeFor(int errorNumber) { return static_cast<int>(-failureForErrorNumber(errorNumber)); }
 
 enum class OsCall {
   Open, Read, Write, Seek, Truncate, Close, Unlink, FileStatus, PathStatus, ListDirectory, Lock,

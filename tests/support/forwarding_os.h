@@ -12,6 +12,9 @@ namespace qvsum::testing {
 class ForwardingOs : public Os {
  public:
   explicit ForwardingOs(Os& next) : next_(next) {}
+  // Made on another forwarding Os (a test's NativeOs, say), it forwards to
+  // that one, which may not be made yet: never a copy of where it forwards.
+  explicit ForwardingOs(ForwardingOs& next) : next_(next) {}
 
   std::int64_t open(const std::string& path, OpenAccess access, bool create, Links links) override {
     return next_.open(path, access, create, links);

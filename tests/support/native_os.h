@@ -1,18 +1,22 @@
 // The Os of the system the tests run on, for tests on real files.
 #pragma once
 
-#ifdef _WIN32
-#include "platform/win32_os.h"
-#else
-#include "platform/posix_os.h"
-#endif
+#include <memory>
+#include <utility>
+
+#include "platform/port.h"
+#include "support/forwarding_os.h"
 
 namespace qvsum::testing {
 
-#ifdef _WIN32
-using NativeOs = Win32Os;
-#else
-using NativeOs = PosixOs;
-#endif
+class NativeOs final : public ForwardingOs {
+ public:
+  NativeOs() : NativeOs(makeSystemOs()) {}
+
+ private:
+  explicit NativeOs(std::unique_ptr<Os> system) : ForwardingOs(*system), system_(std::move(system)) {}
+
+  std::unique_ptr<Os> system_;
+};
 
 }  // namespace qvsum::testing
