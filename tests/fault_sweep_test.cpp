@@ -9,7 +9,6 @@
 // by asking with less access) must give exactly the clean run's result.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -40,20 +39,31 @@ using testing::WorkingFolder;
 using testing::fileExists;
 using testing::readFile;
 
-// The errno values the sweep injects, one of each class of the mapping,
+// The system codes the sweep injects, one of each class of the mapping,
 // with the error number each must end the run with.
 struct ErrnoClass {
   int value;
   int errorNumber;
 };
-constexpr ErrnoClass kNotFound{ENOENT, 53}, kNotDirectory{ENOTDIR, 76}, kDenied{EACCES, 75},
-    kPermission{EPERM, 75}, kIsDirectory{EISDIR, 75}, kReadOnlyFs{EROFS, 70}, kBusy{EBUSY, 70},
-    kTextBusy{ETXTBSY, 70}, kWouldBlock{EAGAIN, 70}, kTooManyFiles{EMFILE, 67}, kNoMemory{ENOMEM, 7},
-    kNoSpace{ENOSPC, 61}, kTooBig{EFBIG, 61}, kMedia{EIO, 72}, kNoDevice{ENXIO, 68},
-    kInvalid{EINVAL, 75}, kOverflow{EOVERFLOW, 75};
+#ifdef _WIN32
+// Windows gives one code for each error number, so several classes inject the same.
+ErrnoClass failureClass(int /*posixErrno*/, int errorNumber) {
+  return {testing::systemCodeFor(errorNumber), errorNumber};
+}
+#else
+constexpr ErrnoClass failureClass(int posixErrno, int errorNumber) { return {posixErrno, errorNumber}; }
+#endif
+const ErrnoClass kNotFound = failureClass(ENOENT, 53), kNotDirectory = failureClass(ENOTDIR, 76),
+                 kDenied = failureClass(EACCES, 75), kPermission = failureClass(EPERM, 75),
+                 kIsDirectory = failureClass(EISDIR, 75), kReadOnlyFs = failureClass(EROFS, 70),
+                 kBusy = failureClass(EBUSY, 70), kTextBusy = failureClass(ETXTBSY, 70),
+                 kWouldBlock{testing::heldElsewhereCode(), 70}, kTooManyFiles = failureClass(EMFILE, 67),
+                 kNoMemory = failureClass(ENOMEM, 7), kNoSpace = failureClass(ENOSPC, 61),
+                 kTooBig = failureClass(EFBIG, 61), kMedia = failureClass(EIO, 72),
+                 kNoDevice = failureClass(ENXIO, 68), kInvalid = failureClass(EINVAL, 75),
+                 kOverflow = failureClass(EOVERFLOW, 75);
 
-// What each call can meet from the system.
-std::vector<ErrnoClass> errnosOf(OsCall kind) {
+std::vector<ErrnoClass> errnosOfCall(OsCall kind) {
   switch (kind) {
     case OsCall::Open:
       return {kNotFound, kNotDirectory, kDenied, kReadOnlyFs, kTooManyFiles, kNoMemory, kNoSpace,
@@ -67,13 +77,23 @@ std::vector<ErrnoClass> errnosOf(OsCall kind) {
     case OsCall::FileStatus: return {kMedia, kNoMemory, kOverflow};
     case OsCall::PathStatus: return {kNotFound, kDenied, kNoMemory};
     case OsCall::ListDirectory: return {kDenied, kTooManyFiles, kNoMemory};
-    case OsCall::Lock: return {kWouldBlock, kInvalid};  // EAGAIN: another run holds it, for one poll
+    case OsCall::Lock: return {kWouldBlock, kInvalid};  // another run holds it, for one poll
     case OsCall::OpenStandardInput: return {kTooManyFiles, kInvalid};
   }
   return {};
 }
 
-// Failing every call from one on: EAGAIN is left out, as the lock would
+// What each call can meet from the system, each code once.
+std::vector<ErrnoClass> errnosOf(OsCall kind) {
+  std::vector<ErrnoClass> distinct;
+  for (ErrnoClass failure : errnosOfCall(kind)) {
+    auto same = [&](ErrnoClass taken) { return taken.value == failure.value; };
+    if (std::none_of(distinct.begin(), distinct.end(), same)) distinct.push_back(failure);
+  }
+  return distinct;
+}
+
+// Failing every call from one on: the held lock is left out, as it would
 // wait for ever.
 const std::vector<ErrnoClass> kPersistentErrnos = {kNotFound, kDenied, kMedia, kNoSpace, kTooManyFiles};
 
@@ -94,7 +114,7 @@ struct CallRecord {
 unsigned presentListFiles() {
   unsigned present = 0;
   for (std::size_t i = 0; i < std::size(testing::kListFiles); ++i) {
-    if (::access(std::string(testing::kListFiles[i]).c_str(), F_OK) == 0) present |= 1u << i;
+    if (fileExists(std::string(testing::kListFiles[i]))) present |= 1u << i;
   }
   return present;
 }
@@ -330,7 +350,7 @@ class FaultSweep {
   // a fatal error.
   void interruptAt(std::size_t n) {
     Trial trial = runOnce([&](FaultyOs& os, EndRequests& requests) {
-      os.failCall(n, EINTR);
+      os.failCall(n, testing::interruptionCode());
       os.whenFailing([&requests] { requests.record(SIGTERM); });
     });
     std::string where = "call " + std::to_string(n) + " " + callText(call(n)) + " interrupted";
@@ -356,7 +376,7 @@ class FaultSweep {
     if (trial.openDescriptors != 0) problems += "descriptors left open; ";
     if (!trial.terminalReleased) problems += "terminal not given back; ";
     if (!completedAfterLastText && !trial.typeAheadDiscarded) problems += "typed-ahead keys kept; ";
-    if (expectedError(n, ErrnoClass{EINTR, 0}, false) && trial.present != call(n).presentBefore) {
+    if (expectedError(n, ErrnoClass{testing::interruptionCode(), 0}, false) && trial.present != call(n).presentBefore) {
       problems += "intermediate files not as before the call; ";
     }
     for (const auto& [name, content] : trial.files) {
@@ -440,7 +460,7 @@ class FaultSweep {
         return std::nullopt;
       case OsCall::Open:
         if (isFolderLock(failing) || isMeasureOpen(failing)) return std::nullopt;
-        if (!failing.create && failing.access != OpenAccess::ReadOnly && failure.value == ENOENT) {
+        if (!failing.create && failing.access != OpenAccess::ReadOnly && failure.value == kNotFound.value) {
           return std::nullopt;  // the file is then created
         }
         return failure.errorNumber;

@@ -2,9 +2,10 @@
 // the order of opening, and no allocation per line.
 #include "logpass/log_pass.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <string>
@@ -129,7 +130,11 @@ TEST_F(LogPassTest, LogThatIsAnIntermediateFileIsRefusedAndKept) {
     WorkingFolder own;
     writeFile(setup.file, log);
     if (setup.link) {
+#ifdef _WIN32
+      continue;  // symbolic links are POSIX's here: Windows grants them to few
+#else
       ASSERT_EQ(symlink(setup.file, setup.link), 0);
+#endif
     }
     RecordedProgress progress;
     try {

@@ -1,10 +1,11 @@
 // The frame of every run: the start refusals, the end requests, the fatal
 // error report, the terminal given back, and the exit status.
+#include <gtest/gtest.h>
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
+#endif
 
 #include <csignal>
 #include <filesystem>
@@ -356,6 +357,7 @@ TEST_F(RunFrameTest, APlainTerminalGetsTheRunAsPlainLines) {
   }
 }
 
+#ifndef _WIN32  // Windows's folder lock belongs to a thread: one process cannot hold it against itself
 // Another run holds the folder: this one waits, showing its banner, and
 // still acts on an end request.
 class HeldFolderTest : public RunFrameTest {
@@ -400,6 +402,7 @@ TEST_F(HeldFolderTest, AnEndRequestWhileWaitingEndsTheRun) {
   EXPECT_TRUE(os.openDescriptors.empty());
   EXPECT_TRUE(test.terminal.discardedTypeAhead);
 }
+#endif
 
 TEST(ExitStatusTest, FollowsHowTheRunEnded) {
   EXPECT_EQ(exitStatusFor({RunEnd::Completed}), 0);

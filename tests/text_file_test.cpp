@@ -1,9 +1,10 @@
 // Opening, writing, appending, measuring and the mode rules of text files,
 // on real files in a temporary folder.
+#include <gtest/gtest.h>
+#ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
+#endif
 
 #include <cstdio>
 #include <filesystem>
@@ -289,12 +290,16 @@ TEST_F(TextFileTest, AnOutputDeviceTakesTextAndKeepsNothing) {
 
 TEST_F(TextFileTest, ANameThatOnlyLooksLikeADeviceIsAFile) {
   EXPECT_EQ(openError(1, "KYBD", OpenMode::Read), error::kFileNotFound);
+#ifndef _WIN32  // Windows itself takes NUL with any extension for its null device
   files.open(1, "nul.txt", OpenMode::Write, kAt);
   files.write(1, "x", kAt);
   files.close(1, kAt);
   EXPECT_EQ(readFile("nul.txt"), "x");
+#endif
 }
 
+// The standard input's double hands over POSIX descriptors (a pipe, a folder).
+#ifndef _WIN32
 // The standard input is a pipe the test fills, or any descriptor it
 // chooses; counts how often it is asked for.
 class StandardInputOs final : public testing::ForwardingOs {
@@ -356,6 +361,7 @@ TEST_F(StandardInputTest, AStandardInputThatCannotBeReadFailsLikeAFile) {
       << "a folder";
   EXPECT_EQ(inputFiles.openCount(), 0u);
 }
+#endif
 
 }  // namespace
 }  // namespace qvsum

@@ -22,6 +22,18 @@ namespace qvsum::testing {
 // same failure on every system.
 inline int systemCodeFor(int errorNumber) { return static_cast<int>(-failureForErrorNumber(errorNumber)); }
 
+// The codes of the failures no error number stands for, found by the port's
+// own test of each: a call an end request interrupted, and a lock another
+// process holds.
+inline int systemCodeWhere(bool (*means)(std::int64_t)) {
+  for (int code = 1; code <= 0xFFFF; ++code) {
+    if (means(-static_cast<std::int64_t>(code))) return code;
+  }
+  return 0;
+}
+inline int interruptionCode() { return systemCodeWhere(isInterruption); }
+inline int heldElsewhereCode() { return systemCodeWhere(isHeldElsewhere); }
+
 enum class OsCall {
   Open, Read, Write, Seek, Truncate, Close, Unlink, FileStatus, PathStatus, ListDirectory, Lock,
   OpenStandardInput,
