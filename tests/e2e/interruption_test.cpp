@@ -245,6 +245,24 @@ TEST(Interruption, EverySignalAtEveryStageEndsTheProcessAndLeavesWholeBlocks) {
   }
 }
 
+// Opens the FIFO at `path` for reading, never to read it, and fills its
+// pipe to the last byte: a write to it then waits. The reader, or -1.
+int stalledReaderOf(const std::string& path) {
+  int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  int filler = reader < 0 ? -1 : open(path.c_str(), O_WRONLY | O_NONBLOCK);
+  if (filler < 0) {
+    if (reader >= 0) close(reader);
+    return -1;
+  }
+  char block[4096] = {};
+  while (write(filler, block, sizeof block) > 0) {
+  }
+  while (write(filler, block, 1) > 0) {
+  }
+  close(filler);
+  return reader;
+}
+
 // One signal while the run waits for the log, a FIFO, with entries for a
 // list file that is a FIFO whose reader has stopped reading: the run ends,
 // though the last write of that list then waits as well.
@@ -255,16 +273,8 @@ TEST(Interruption, OneSignalEndsARunWhoseLastWriteWouldWaitToo) {
   ASSERT_EQ(mkfifo(logPath.c_str(), 0600), 0);
   ASSERT_EQ(mkfifo(listPath.c_str(), 0600), 0);
   // The list's reader: held open, never read, its pipe already full.
-  int listReader = open(listPath.c_str(), O_RDONLY | O_NONBLOCK);
+  int listReader = stalledReaderOf(listPath);
   ASSERT_GE(listReader, 0);
-  int filler = open(listPath.c_str(), O_WRONLY | O_NONBLOCK);
-  ASSERT_GE(filler, 0);
-  char block[4096] = {};
-  while (write(filler, block, sizeof block) > 0) {
-  }
-  while (write(filler, block, 1) > 0) {
-  }
-  close(filler);
 
   StartedBinary program(folder.path(), {kLogName});
   int logWriter = -1;
@@ -293,16 +303,8 @@ TEST(Interruption, OneSignalEndsARunWhoseFailureLineWouldWait) {
   TempDir folder;
   std::string errorPath = folder.file("stderr.fifo");
   ASSERT_EQ(mkfifo(errorPath.c_str(), 0600), 0);
-  int errorReader = open(errorPath.c_str(), O_RDONLY | O_NONBLOCK);
+  int errorReader = stalledReaderOf(errorPath);
   ASSERT_GE(errorReader, 0);
-  int filler = open(errorPath.c_str(), O_WRONLY | O_NONBLOCK);
-  ASSERT_GE(filler, 0);
-  char block[4096] = {};
-  while (write(filler, block, sizeof block) > 0) {
-  }
-  while (write(filler, block, 1) > 0) {
-  }
-  close(filler);
 
   // No log: the run fails at once and its line waits for room.
   StartedBinary program(folder.path(), {}, std::nullopt,
