@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <fstream>
 #include <sstream>
@@ -85,9 +86,15 @@ TmuxSession::TmuxSession(int columns, int rows, const std::string& folder, Shell
                                            statusFile_ + " }\n");
     shell = "exec env ZDOTDIR=" + scratch_.path() + " zsh -i";
   }
-  CommandResult started =
-      runCommand({"tmux", "-L", socket_, "-f", "/dev/null", "new-session", "-d", "-x",
-                  std::to_string(columns), "-y", std::to_string(rows), "-c", folder, shell});
+  // A loaded machine now and then refuses a new server for a moment: a few
+  // tries, a little apart.
+  CommandResult started;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    started = runCommand({"tmux", "-L", socket_, "-f", "/dev/null", "new-session", "-d", "-x",
+                          std::to_string(columns), "-y", std::to_string(rows), "-c", folder, shell});
+    if (started.status == 0) break;
+  }
   if (started.status != 0) throw std::runtime_error("tmux did not start a session");
   // Keep the window at the asked size whatever clients come and go.
   tmux({"set-option", "-g", "window-size", "manual"});
